@@ -1,0 +1,64 @@
+#include "directives/conditionals.h"
+
+#include "driver/Assembler.h"
+#include "expr/evaluator.h"
+
+bool isSkippedLine(Assembler& as, std::string_view firstWord)
+{
+    if (!(as.st.ifActive && as.st.ifSkipping))
+        return false;
+    const Symbol* s = as.symbols.findSymbol(firstWord);
+    if (s != nullptr && s->type == PSUDOOP &&
+        (s->handler == handleElse || s->handler == handleElseif || s->handler == handleEndif))
+        return false;
+    return true;
+}
+
+static void openBranch(Assembler& as, bool skip, bool counted)
+{
+    as.st.ifActive = true;
+    as.st.ifSkipping = skip;
+    if (counted)
+        ++as.st.conditionalDepth;
+}
+
+uint16_t handleIf(Assembler& as, CharSource source, int)
+{
+    openBranch(as, evaluate(as, source) == 0, true);
+    return 0;
+}
+
+uint16_t handleIfdef(Assembler& as, CharSource source, int)
+{
+    openBranch(as, as.symbols.findSymbol(as.scanner.readword(source)) == nullptr, true);
+    return 0;
+}
+
+uint16_t handleIfndef(Assembler& as, CharSource source, int)
+{
+    openBranch(as, as.symbols.findSymbol(as.scanner.readword(source)) != nullptr, true);
+    return 0;
+}
+
+uint16_t handleElseif(Assembler& as, CharSource source, int)
+{
+    openBranch(as, evaluate(as, source) == 0, false);
+    return 0;
+}
+
+uint16_t handleElse(Assembler& as, CharSource, int)
+{
+    if (!as.st.ifActive)
+        as.reportError("ELSE without if");
+    as.st.ifSkipping = !as.st.ifSkipping;
+    return 0;
+}
+
+uint16_t handleEndif(Assembler& as, CharSource, int)
+{
+    if (!as.st.ifActive)
+        as.reportError("ENDIF without if");
+    as.st.ifActive = false;
+    --as.st.conditionalDepth;
+    return 0;
+}

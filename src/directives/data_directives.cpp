@@ -1,0 +1,80 @@
+#include "directives/data_directives.h"
+
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "expr/evaluator.h"
+#include "expr/literals.h"
+#include "statements/encoding.h"
+
+uint16_t handleDb(Assembler& as, CharSource source, int pass)
+{
+    Scanner& sc = as.scanner;
+    uint16_t total = 0;
+    do {
+        uint16_t n = 0;
+        uint8_t c = sc.nextChar(source);
+        if (c == '"') {
+            for (;;) {
+                c = sc.nextChar(source);
+                if (c == '"' || c == 0)
+                    break;
+                bool last = false;
+                if (c == '\\') {
+                    c = sc.nextChar(source);
+                    last = c == 0;  // a backslash at the end of the line gives a 0 byte
+                    c = escapeChar(c);
+                }
+                if (pass == 2)
+                    emitByte(as, static_cast<uint16_t>(currentLocation(as) + n), static_cast<uint8_t>(c & 0x7F));
+                ++n;
+                if (last)
+                    break;
+            }
+            advanceLocation(as, n);
+        } else {
+            sc.pushBack();
+            uint16_t v = evaluate(as, source);
+            if (pass == 2)
+                emitByte(as, currentLocation(as), static_cast<uint8_t>(v & 0xFF));
+            n = 1;
+            advanceLocation(as, 1);
+        }
+        total = static_cast<uint16_t>(total + n);
+    } while (sc.readword(source) == ",");
+    return total;
+}
+
+uint16_t handleDw(Assembler& as, CharSource source, int pass)
+{
+    uint16_t total = 0;
+    do {
+        uint16_t v = evaluate(as, source);
+        if (pass == 2) {
+            emitByte(as, currentLocation(as), static_cast<uint8_t>(v & 0xFF));
+            emitByte(as, static_cast<uint16_t>(currentLocation(as) + 1), static_cast<uint8_t>(v >> 8));
+        }
+        advanceLocation(as, 2);
+        total = static_cast<uint16_t>(total + 2);
+    } while (as.scanner.readword(source) == ",");
+    return total;
+}
+
+uint16_t handleDs(Assembler& as, CharSource source, int pass)
+{
+    uint16_t count = evaluate(as, source);
+    bool haveFill = false;
+    uint16_t fill = 0;
+    if (as.scanner.readword(source) == ",") {
+        fill = evaluate(as, source);
+        haveFill = true;
+    }
+    if (haveFill && pass == 2) {
+        for (uint32_t i = 0; i < count; ++i) {
+            emitByte(as, currentLocation(as), static_cast<uint8_t>(fill & 0xFF));
+            advanceLocation(as, 1);
+        }
+        return count;
+    }
+    advanceLocation(as, count);
+    return 0;
+}

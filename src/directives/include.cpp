@@ -1,0 +1,47 @@
+#include "directives/include.h"
+
+#include <string>
+
+#include "driver/Assembler.h"
+#include "driver/passes.h"
+
+uint16_t handleInclude(Assembler& as, CharSource source, int pass)
+{
+    AsmState& st = as.st;
+    const uint32_t savedLine = st.lineNumber;
+    std::string name(as.scanner.readField(source));
+    if (as.macros.expansionDepth > 0) {
+        as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+        return 0;
+    }
+    if (name.size() >= 2 && name[0] == '(' && name[1] == ':') {
+        // An Intel development-system name such as (:F1:PROG.SRC).
+        as.reportError("Convert Intel MDS Filename %s to DOS format", name.c_str());
+        size_t deviceEnd = name.find(':', 2);
+        if (deviceEnd == std::string::npos) {
+            name.clear();
+        } else {
+            size_t close = name.find(')', deviceEnd + 1);
+            name = name.substr(deviceEnd + 1, close == std::string::npos ? std::string::npos : close - deviceEnd - 1);
+        }
+    }
+    if (st.includeDepth >= INCLUDE_DEPTH_MAX) {
+        as.reportError("INCLUDE nesting too deep");
+        return 0;
+    }
+    FILE* file = as.fs.openRead(name);
+    if (file == nullptr) {
+        as.reportError("open failure on INCLUDE file %s", name.c_str());
+        return 0;
+    }
+    std::string savedName = st.currentFileName;
+    st.currentFileName = name;
+    st.lineNumber = 0;
+    ++st.includeDepth;
+    assembleFile(as, file, pass);
+    --st.includeDepth;
+    st.lineNumber = savedLine;
+    as.fs.close(file);
+    st.currentFileName = savedName;
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "directives/symbol_directives.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/Assembler.h"
+#include "expr/evaluator.h"
+
+namespace {
+
+Symbol* labelFor(Assembler& as, const char* directive)
+{
+    if (as.st.currentLabel == nullptr)
+        as.reportError("label expected for %s", directive);
+    return as.st.currentLabel;
+}
+
+}  // namespace
+
+uint16_t handleEqu(Assembler& as, CharSource source, int)
+{
+    Symbol* label = labelFor(as, "EQU");
+    if (label == nullptr)
+        return 0;
+    uint16_t v = evaluate(as, source);
+    if ((label->flags & SYM_ASSIGNED) != 0 && v != label->value)
+        as.reportError("'%s' EQU assignment differs from previous value %04x %04x", label->name.c_str(),
+                       label->value, v);
+    label->value = v;
+    label->flags = SYM_ASSIGNED;
+    return 0;
+}
+
+uint16_t handleSet(Assembler& as, CharSource source, int)
+{
+    Symbol* label = labelFor(as, "SET");
+    if (label == nullptr)
+        return 0;
+    label->value = evaluate(as, source);
+    label->flags = SYM_ASSIGNED;
+    return 0;
+}
+
+uint16_t handleBit(Assembler& as, CharSource source, int)
+{
+    Symbol* label = labelFor(as, "BIT");
+    if (label == nullptr)
+        return 0;
+    uint16_t v = evaluate(as, source);
+    label->type = BIT;
+    label->value = v;
+    label->flags = SYM_ASSIGNED;
+    return 0;
+}
+
+uint16_t handleData(Assembler& as, CharSource source, int)
+{
+    Symbol* label = labelFor(as, "DATA");
+    if (label == nullptr)
+        return 0;
+    label->value = evaluate(as, source);
+    return 0;
+}
+
+uint16_t handleDefine(Assembler& as, CharSource source, int)
+{
+    std::string name(as.scanner.readword(source));
+    as.st.defineSeen = true;
+    if (name.empty() || as.symbols.findSymbol(name) != nullptr)
+        return 0;
+    std::string text(as.scanner.readField(source));
+    if (as.symbols.addSymbol(name, DEFINE, static_cast<uint16_t>(as.defineTexts.size())) != nullptr)
+        as.defineTexts.push_back(std::move(text));
+    return 0;
+}
+
+uint16_t handleUndef(Assembler& as, CharSource source, int pass)
+{
+    std::string_view name = as.scanner.readword(source);
+    if (pass == 1)
+        as.symbols.undefSymbol(name, true);
+    return 0;
+}
+
+uint16_t handleDupsym(Assembler& as, CharSource source, int pass)
+{
+    std::string existing(as.scanner.readword(source));
+    if (pass == 1) {
+        std::string newName(as.scanner.readField(source));
+        as.symbols.dupSymbol(existing, newName);
+    }
+    return 0;
+}
+
+void substituteDefines(Assembler& as, char* line)
+{
+    Scanner& sc = as.scanner;
+    CharSource source = lineCharSource;
+    bool reportedLong = false;
+    for (;;) {
+        std::string_view word = sc.readword(source);
+        if (word == "\"") {
+            do
+                word = sc.readword(source);
+            while (!word.empty() && word != "\"");
+        }
+        if (word.empty() || word[0] == ';')
+            return;
+        Symbol* s = as.symbols.findSymbol(word);
+        if (s == nullptr)
+            continue;
+        if (s->type == PSUDOOP && s->handler == handleDefine)
+            return;
+        if (s->type != DEFINE || s->value >= as.defineTexts.size())
+            continue;
+
+        // Replace every occurrence of the name in the whole line; the search
+        // goes on after each inserted text, which is never searched again.
+        const std::string name(word);
+        const std::string& text = as.defineTexts[s->value];
+        const size_t resumeAt = static_cast<size_t>(sc.wordColumn) + name.size();
+        char result[SOURCE_LINE_SIZE];
+        size_t out = 0;
+        size_t newResume = 0;
+        bool resumeSet = false;
+        bool tooLong = false;
+        auto emit = [&](char c) {
+            if (out < SOURCE_LINE_SIZE - 1)
+                result[out++] = c;
+            else
+                tooLong = true;
+        };
+        size_t length = std::strlen(line);
+        size_t i = 0;
+        while (i < length) {
+            if (!resumeSet && i >= resumeAt) {
+                newResume = out;
+                resumeSet = true;
+            }
+            if (std::strncmp(line + i, name.c_str(), name.size()) == 0) {
+                for (char c : text)
+                    emit(c);
+                i += name.size();
+                if (!resumeSet && i >= resumeAt) {
+                    newResume = out;
+                    resumeSet = true;
+                }
+            } else {
+                emit(line[i++]);
+            }
+        }
+        if (!resumeSet)
+            newResume = out;
+        result[out] = '\0';
+        std::memcpy(line, result, out + 1);
+        if (tooLong && !reportedLong) {
+            as.reportError("Line too long after DEFINE substitution");
+            reportedLong = true;
+        }
+        sc.setLine(line);
+        sc.clearPushBack();
+        sc.scanPos = line + (newResume < out ? newResume : out);
+    }
+}

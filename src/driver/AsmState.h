@@ -1,0 +1,101 @@
+// The assembler's state for one run: options, streams, pass and line
+// counters, and the settings that directives change during assembly.
+// Tables (symbols, segments, opcodes, macros, the scanner and the object
+// writers) are separate members of the Assembler.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/TextStream.h"
+
+struct Symbol;
+
+constexpr int SOURCE_LINE_SIZE = 200;
+constexpr int LINE_BYTES_CAPACITY = 8192;
+constexpr int INCLUDE_DEPTH_MAX = 16;
+
+enum ObjectFormat : uint8_t {
+    INTEL_HEX = 0,
+    BINARY_IMAGE = 1,
+    MOTOROLA_SRECORD = 2,
+};
+
+// Settings that each pass starts from: the values after the options.
+struct PassStartSettings {
+    bool listingOn = true;
+    bool objectOn = true;
+    bool listExpansions = false;
+    bool pagingOn = false;
+};
+
+struct AsmState {
+    // Options (command line and ZAVRO).
+    bool listingOn = true;
+    bool objectOn = true;
+    uint8_t objectFormat = INTEL_HEX;
+    bool symbolsOnConsole = false;
+    bool formFeeds = true;
+    bool sortByName = false;
+    bool debugSymbols = false;
+    bool printAllSymbols = false;
+    bool verboseErrors = true;
+    bool quietMode = false;
+    uint16_t bytesPerLine = 6;
+    bool padDataColumn = true;
+    uint16_t loadOffset = 0;
+    TextStream* listFile = nullptr;    // none until opened, or the console with -c
+    TextStream* objectFile = nullptr;  // none until opened
+    std::vector<std::string> fileNames;
+    std::string currentFileName;
+    std::string listingFileName;
+    std::string objectFileName;
+    PassStartSettings passStart;
+
+    // Passes and lines.
+    int pass = 0;
+    uint32_t lineNumber = 0;
+    bool reportUndefined = false;
+    int macroDefinitionDepth = 0;
+    int conditionalDepth = 0;
+    int includeDepth = 0;
+
+    // Segments and the current statement.
+    uint8_t currentSegment = 0;
+    uint16_t nextFreeSegment = 2;
+    uint16_t lineStartAddress = 0;
+    Symbol* currentLabel = nullptr;
+    uint8_t lineBytes[LINE_BYTES_CAPACITY] = {};
+
+    // Diagnostics.
+    uint32_t errorCount = 0;
+    bool lineHasError = false;
+
+    // Listing.
+    bool listExpansions = false;
+    bool pagingOn = false;
+    uint16_t pageLength = 66;
+    uint16_t pageWidth = 80;
+    uint16_t pageLine = 0;
+    uint16_t pageNumber = 1;
+    bool hasTitle = false;
+    std::string listingTitle;
+
+    // Object output.
+    uint8_t fillByte = 0xFF;
+    bool objectUsedInPass2 = false;  // object output was on at some moment of pass 2
+
+    // Conditional assembly.
+    bool ifActive = false;
+    bool ifSkipping = false;
+
+    // Macros.
+    bool macroRecording = false;
+
+    // Expressions and directives.
+    bool defineSeen = false;
+    bool intelMode = false;
+    uint16_t defaultRadix = 10;
+    bool undefinedFlag = false;
+};

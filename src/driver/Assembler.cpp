@@ -1,0 +1,113 @@
+#include "driver/Assembler.h"
+
+#include <cstdarg>
+
+#include "directives/directive_table.h"
+#include "driver/options.h"
+#include "driver/passes.h"
+#include "expr/operators.h"
+#include "symbols/constants.h"
+
+const char* const versionText = "V1.0";
+
+Assembler::Assembler(FileSystem& fileSystem, FILE* out, FILE* err, FILE* in)
+    : fs(fileSystem), console(out, false), errorStream(err, false), input(in), diag(st, console), symbols(diag)
+{
+}
+
+int Assembler::reportError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    diag.vreportError(format, args);
+    va_end(args);
+    return 0;
+}
+
+int Assembler::run(const std::vector<std::string>& arguments, const char* environmentOptions,
+                   const std::string& definitionFile)
+{
+    int code;
+    try {
+        code = startUp(arguments, environmentOptions, definitionFile);
+    } catch (const FatalExit& e) {
+        code = e.code;
+    }
+    closeOpenFiles();
+    console.flush();
+    errorStream.flush();
+    return code;
+}
+
+int Assembler::startUp(const std::vector<std::string>& arguments, const char* environmentOptions,
+                       const std::string& definitionFile)
+{
+    for (const std::string& a : arguments) {
+        if (!a.empty() && a[0] == '-')
+            parseOptions(*this, a);
+        else if (st.fileNames.size() < 10)
+            st.fileNames.push_back(a);
+    }
+    if (environmentOptions != nullptr)
+        parseOptions(*this, environmentOptions);
+    if (st.bytesPerLine < 1)
+        st.bytesPerLine = 1;
+    st.passStart = PassStartSettings{st.listingOn, st.objectOn, st.listExpansions, st.pagingOn};
+
+    if (!st.quietMode)
+        console.printf("- ZAVRO (8080/85) Macro Assembler %s\n", versionText);
+    if (arguments.empty())
+        printUsage(*this);
+
+    symbols.clearSymbols();
+    symbols.addSymbol("_ZAVRO", CONST, 1);
+    if (!loadDefinitions(*this, definitionFile)) {
+        errorStream.printf("open failure on data file %s", definitionFile.c_str());
+        return 1;
+    }
+    registerOperators(*this);
+    registerDirectives(*this);
+    registerConstants(*this);
+    symbols.undefSymbol("SUB", true);
+
+    const std::string firstName = st.fileNames.empty() ? std::string() : st.fileNames[0];
+    st.currentFileName = buildFileName(firstName, ".a85");
+    sourceFile = fs.openRead(st.currentFileName);
+    if (sourceFile == nullptr) {
+        console.printf("open failure on input file %s\n", st.currentFileName.c_str());
+        return 1;
+    }
+    st.listingFileName = buildFileName(firstName, ".lst");
+    if (st.listFile == nullptr) {
+        listingFileHandle = fs.openWrite(st.listingFileName);
+        if (listingFileHandle == nullptr) {
+            console.printf("open failure on list output file %s\n", st.listingFileName.c_str());
+            return 1;
+        }
+        listingStream = std::make_unique<TextStream>(listingFileHandle, true);
+        st.listFile = listingStream.get();
+    }
+    st.objectFileName = buildFileName(firstName, objectExtension(st.objectFormat));
+    objectFileHandle = fs.openWrite(st.objectFileName);
+    if (objectFileHandle == nullptr) {
+        console.printf("open failure on hex output file %s\n", st.objectFileName.c_str());
+        return 1;
+    }
+    objectStream = std::make_unique<TextStream>(objectFileHandle, true);
+    st.objectFile = objectStream.get();
+
+    runPasses(*this);
+    return st.errorCount != 0 ? 4 : 0;
+}
+
+void Assembler::closeOpenFiles()
+{
+    // Files left open by a fatal condition; the normal end closes them itself.
+    if (sourceFile != nullptr)
+        fs.close(sourceFile);
+    if (listingFileHandle != nullptr)
+        fs.close(listingFileHandle);
+    if (objectFileHandle != nullptr)
+        fs.close(objectFileHandle);
+    sourceFile = listingFileHandle = objectFileHandle = nullptr;
+}

@@ -1,0 +1,71 @@
+// One run of the assembler.  The Assembler owns the state record and every
+// table of the run and is handed the streams and the file system that it
+// works with; every handler and operator receives it by reference.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "directives/segments.h"
+#include "driver/AsmState.h"
+#include "driver/FileSystem.h"
+#include "driver/TextStream.h"
+#include "driver/definitions.h"
+#include "expr/Scanner.h"
+#include "listing/diagnostics.h"
+#include "macros/macro_store.h"
+#include "output/object_output.h"
+#include "symbols/SymbolTable.h"
+
+extern const char* const versionText;
+
+// Thrown to end the run with an exit code (usage text, fatal conditions).
+struct FatalExit {
+    int code;
+};
+
+class Assembler {
+public:
+    // out and err are the console streams; in is read for the pause of the
+    // usage text (only when it is a terminal).
+    Assembler(FileSystem& fileSystem, FILE* out, FILE* err, FILE* in);
+    Assembler(const Assembler&) = delete;
+    Assembler& operator=(const Assembler&) = delete;
+
+    // The whole run: arguments after the program name, the value of ZAVRO
+    // (null when unset) and the path of the definition file.  Returns the
+    // exit code: 0, 4, or 1 for a fatal condition.
+    int run(const std::vector<std::string>& arguments, const char* environmentOptions,
+            const std::string& definitionFile);
+
+    int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    AsmState st;
+    FileSystem& fs;
+    TextStream console;
+    TextStream errorStream;
+    FILE* input;
+    Diagnostics diag;
+    SymbolTable symbols;
+    OpcodeTable opcodes;
+    SegmentTable segments;
+    Scanner scanner;
+    MacroStore macros;
+    ObjectOutput object;
+    std::vector<std::string> defineTexts;  // replacement texts of DEFINE names
+    std::string listingRow;                 // the listing row being built
+
+    // The files opened at start-up; each is closed once (set to null).
+    FILE* sourceFile = nullptr;
+    FILE* listingFileHandle = nullptr;
+    FILE* objectFileHandle = nullptr;
+    std::unique_ptr<TextStream> listingStream;
+    std::unique_ptr<TextStream> objectStream;
+
+private:
+    int startUp(const std::vector<std::string>& arguments, const char* environmentOptions,
+                const std::string& definitionFile);
+    void closeOpenFiles();
+};

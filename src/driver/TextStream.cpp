@@ -1,0 +1,103 @@
+#include "driver/TextStream.h"
+
+#include <cstring>
+#include <string>
+
+void TextStream::put(char c)
+{
+    if (c == '\n' && crlf_)
+        putc_unlocked('\r', file_);
+    putc_unlocked(c, file_);
+}
+
+void TextStream::write(const char* text, size_t length)
+{
+    if (!crlf_) {
+        fwrite_unlocked(text, 1, length, file_);
+        return;
+    }
+    const char* end = text + length;
+    while (text < end) {
+        const char* nl = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
+        if (nl == nullptr) {
+            fwrite_unlocked(text, 1, static_cast<size_t>(end - text), file_);
+            return;
+        }
+        fwrite_unlocked(text, 1, static_cast<size_t>(nl - text), file_);
+        fwrite_unlocked("\r\n", 1, 2, file_);
+        text = nl + 1;
+    }
+}
+
+void TextStream::vprintf(const char* format, va_list args)
+{
+    char local[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = vsnprintf(local, sizeof local, format, args);
+    if (n < 0) {
+        va_end(copy);
+        return;
+    }
+    if (static_cast<size_t>(n) < sizeof local) {
+        write(local, static_cast<size_t>(n));
+    } else {
+        std::string big(static_cast<size_t>(n) + 1, '\0');
+        vsnprintf(big.data(), big.size(), format, copy);
+        write(big.data(), static_cast<size_t>(n));
+    }
+    va_end(copy);
+}
+
+void TextStream::printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+}
+
+void TextStream::writeRaw(const char* data, size_t length)
+{
+    fwrite_unlocked(data, 1, length, file_);
+}
+
+void TextStream::flush()
+{
+    fflush(file_);
+}
+
+namespace fmt {
+static const char kHex[] = "0123456789abcdef";
+
+char* hex2(char* out, unsigned value)
+{
+    out[0] = kHex[(value >> 4) & 0xF];
+    out[1] = kHex[value & 0xF];
+    return out + 2;
+}
+
+char* hex4(char* out, unsigned value)
+{
+    out[0] = kHex[(value >> 12) & 0xF];
+    out[1] = kHex[(value >> 8) & 0xF];
+    out[2] = kHex[(value >> 4) & 0xF];
+    out[3] = kHex[value & 0xF];
+    return out + 4;
+}
+
+char* dec4(char* out, uint32_t value)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < 4)
+        digits[n++] = '0';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+}  // namespace fmt

@@ -1,0 +1,41 @@
+// Output stream used for the console, the listing and the object file.
+//
+// A TextStream wraps a C stdio stream.  When `crlf` is set (listing and
+// object files) every line feed written through the text functions is
+// stored as CR LF; the console keeps plain LF.  `writeRaw` bypasses the
+// translation (used for the binary image and the collected object text).
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+class TextStream {
+public:
+    TextStream(FILE* file, bool crlf) : file_(file), crlf_(crlf) {}
+
+    FILE* file() const { return file_; }
+    bool crlf() const { return crlf_; }
+
+    void put(char c);
+    void write(const char* text, size_t length);
+    void write(std::string_view text) { write(text.data(), text.size()); }
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vprintf(const char* format, va_list args);
+    void writeRaw(const char* data, size_t length);
+    void flush();
+
+private:
+    FILE* file_;
+    bool crlf_;
+};
+
+// Small formatting helpers for the hot paths (listing rows, object records):
+// they append to a caller's buffer and return the new end.
+namespace fmt {
+char* hex2(char* out, unsigned value);   // "%02x"
+char* hex4(char* out, unsigned value);   // "%04x"
+char* dec4(char* out, uint32_t value);   // "%04d" (more digits when needed)
+}

@@ -1,0 +1,87 @@
+#include "driver/definitions.h"
+
+#include <cctype>
+
+#include "driver/Assembler.h"
+#include "driver/source_reader.h"
+
+namespace {
+
+bool isFieldBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The encoding field "%02x.%01x": blanks, one or two hex digits, ".", one
+// hex digit.  Parts that are missing leave their field 0.
+OpcodeEntry parseEncoding(const char* p)
+{
+    OpcodeEntry e;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    int digits = 0;
+    unsigned value = 0;
+    while (digits < 2 && hexValue(*p) >= 0) {
+        value = value * 16 + static_cast<unsigned>(hexValue(*p++));
+        ++digits;
+    }
+    if (digits == 0)
+        return e;
+    e.opcode = static_cast<uint8_t>(value);
+    if (*p++ != '.')
+        return e;
+    if (hexValue(*p) >= 0)
+        e.length = static_cast<uint8_t>(hexValue(*p));
+    return e;
+}
+
+}  // namespace
+
+std::string definitionFilePath(const std::string& programPath)
+{
+    size_t slash = programPath.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+    return dir + "8085.defs";
+}
+
+bool loadDefinitions(Assembler& as, const std::string& path)
+{
+    FILE* file = as.fs.openRead(path);
+    if (file == nullptr)
+        return false;
+    char line[SOURCE_LINE_SIZE];
+    bool ended = false;
+    std::vector<OpcodeEntry>& table = as.opcodes.entries;
+    // MNEMONIC symbols hold the index in 16 bits.
+    while (table.size() <= 0xFFFF && readTextLine(file, line, SOURCE_LINE_SIZE, ended)) {
+        int n = 0;
+        while (line[n] != '\0' && !isFieldBlank(line[n]))
+            ++n;
+        if (n == 0 || line[0] == ';')
+            continue;
+        std::string mnemonic(line, static_cast<size_t>(n));
+        uint16_t index = static_cast<uint16_t>(table.size());
+        std::string lower = mnemonic;
+        std::string upper = mnemonic;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        as.symbols.addSymbol(lower, MNEMONIC, index);
+        as.symbols.addSymbol(upper, MNEMONIC, index);
+        table.push_back(line[n] == '\0' ? OpcodeEntry{} : parseEncoding(line + n + 1));
+    }
+    as.fs.close(file);
+    return true;
+}

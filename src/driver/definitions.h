@@ -1,0 +1,26 @@
+// The instruction-set definition file: every mnemonic with its first byte
+// and its length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Assembler;
+
+struct OpcodeEntry {
+    uint8_t opcode = 0;
+    uint8_t length = 0;  // 1 to 3 bytes; 0: extended by its first operand (MVI, LXI)
+};
+
+struct OpcodeTable {
+    std::vector<OpcodeEntry> entries;  // indexed by the value of the MNEMONIC symbols
+};
+
+// Path of the definition file beside the program whose path is given.
+std::string definitionFilePath(const std::string& programPath);
+
+// Reads the definition file, fills the opcode table and enters each
+// mnemonic in lower and upper case.  Returns false when the file cannot be
+// opened (the caller reports it).
+bool loadDefinitions(Assembler& as, const std::string& path);

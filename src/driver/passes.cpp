@@ -1,0 +1,95 @@
+#include "driver/passes.h"
+
+#include <cstring>
+
+#include "directives/symbol_directives.h"
+#include "driver/Assembler.h"
+#include "driver/source_reader.h"
+#include "listing/listing.h"
+#include "statements/statement.h"
+
+
+void printPassBanner(Assembler& as, int pass)
+{
+    if (as.st.listingOn)
+        as.st.listFile->printf("PASS %d\n", pass);
+    if (!as.diag.isConsole(as.st.listFile))
+        as.console.printf("PASS %d\n", pass);
+}
+
+void assembleFile(Assembler& as, FILE* file, int pass)
+{
+    char line[SOURCE_LINE_SIZE];
+    char copy[SOURCE_LINE_SIZE];
+    bool ended = false;
+    std::fseek(file, 0, SEEK_SET);
+    while (readTextLine(file, line, SOURCE_LINE_SIZE, ended)) {
+        std::memcpy(copy, line, sizeof line);
+        as.scanner.setLine(line);
+        as.scanner.clearPushBack();
+        ++as.st.lineNumber;
+        if (as.st.defineSeen) {
+            substituteDefines(as, line);
+            as.scanner.setLine(line);
+            as.scanner.clearPushBack();
+        }
+        if (as.st.macroRecording)
+            recordMacroLine(as, as.scanner.charSource, pass, as.st.lineNumber, line);
+        else
+            processStatement(as, as.scanner.charSource, pass, as.st.lineNumber, copy);
+    }
+}
+
+void runPasses(Assembler& as)
+{
+    AsmState& st = as.st;
+    as.symbols.addSymbol("_PASS", CONST, 0);
+    st.listFile->printf("%s\n", versionText);
+    as.object.text.setFile(st.objectFile);
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        // Each pass starts from the settings that the options gave.
+        st.listingOn = st.passStart.listingOn;
+        st.objectOn = st.passStart.objectOn;
+        st.listExpansions = st.passStart.listExpansions;
+        st.pagingOn = st.passStart.pagingOn;
+        st.defaultRadix = 10;
+        st.ifActive = false;
+        st.ifSkipping = false;
+        st.macroRecording = false;
+
+        st.pass = pass;
+        printPassBanner(as, pass);
+        if (Symbol* p = as.symbols.findSymbol("_PASS"))
+            p->value = static_cast<uint16_t>(pass);
+        if (st.debugSymbols && pass == 2)
+            writeDebugSymbols(as, *st.objectFile);
+        st.reportUndefined = pass == 2;
+        resetSegments(as);
+        st.currentSegment = CODE_SEGMENT;
+        st.lineNumber = 0;
+        st.macroDefinitionDepth = 0;
+        st.conditionalDepth = 0;
+        if (pass == 2)
+            st.objectUsedInPass2 = st.objectOn;
+
+        assembleFile(as, as.sourceFile, pass);
+
+        if (st.macroDefinitionDepth != 0)
+            as.reportError("Warning : Open MACRO-ENDM Definition");
+        if (st.conditionalDepth != 0)
+            as.reportError("Warning : Open IF-ENDIF Definition");
+    }
+    st.pass = 3;
+
+    as.fs.close(as.sourceFile);
+    as.sourceFile = nullptr;
+    emitObject(as, st.objectFile, 0, 0, true);
+    st.objectFile->flush();
+    int rc = as.fs.close(as.objectFileHandle);
+    as.objectFileHandle = nullptr;
+    st.objectFile = nullptr;
+    if (rc != 0)
+        as.errorStream.printf("File error closing .HEX file\n");
+    endListing(as);
+}

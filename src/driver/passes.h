@@ -1,0 +1,18 @@
+// The two passes over the source and the source-line loop.
+#pragma once
+
+#include <cstdio>
+
+class Assembler;
+
+// Runs both passes over the open source file, then sends the end mark to
+// the object writer, closes the source and object files and ends the listing.
+void runPasses(Assembler& as);
+
+// Reads the file from its start and processes all its lines for the pass.
+// Also used by INCLUDE for an included file.
+void assembleFile(Assembler& as, FILE* file, int pass);
+
+// "PASS %d\n" to the listing (when it is on) and to the console (unless the
+// listing is the console).
+void printPassBanner(Assembler& as, int pass);

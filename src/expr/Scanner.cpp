@@ -1,0 +1,219 @@
+#include "expr/Scanner.h"
+
+uint8_t lineCharSource(Scanner& s)
+{
+    if (s.atEnd)
+        return 0;
+    uint8_t c = static_cast<uint8_t>(*s.scanPos++);
+    if (c == 0) {
+        s.atEnd = true;
+        return 0;
+    }
+    return c == '\n' ? 0 : c;
+}
+
+uint8_t expansionCharSource(Scanner& s)
+{
+    if (!s.atEnd && !s.lineEnded) {
+        uint8_t c = static_cast<uint8_t>(*s.scanPos++);
+        if (c == '\n') {
+            s.lineEnded = true;
+            return 0;
+        }
+        if (c != 0)
+            return c;
+        s.atEnd = true;
+    }
+    // At the end of the buffer the expansion that owns it is over: return to
+    // the source that was active before it (once; further reads deliver 0).
+    if (s.atEnd && s.textLevel == s.sourceDepth() && s.textLevel > 0)
+        s.popCharSource();
+    return 0;
+}
+
+void Scanner::setLine(const char* text)
+{
+    scanPos = lineStart = text;
+    atEnd = false;
+    lineEnded = false;
+}
+
+void Scanner::markPosition()
+{
+    // A pushed-back character, and the line end already read, count as unread.
+    bool backUp = (pushedBack || atEnd || lineEnded) && scanPos > lineStart;
+    markPos = backUp ? scanPos - 1 : scanPos;
+}
+
+void Scanner::resetToMark()
+{
+    scanPos = markPos;
+    pushedBack = false;
+    atEnd = false;
+    lineEnded = false;
+}
+
+uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
+{
+    if (adjacent != nullptr)
+        *adjacent = true;
+    uint8_t c = nextChar(source);
+    while (chars::isBlank(c)) {
+        if (adjacent != nullptr)
+            *adjacent = false;
+        c = nextChar(source);
+    }
+    pushBack();
+    return c;
+}
+
+bool Scanner::moreOnLine(CharSource source)
+{
+    markPosition();
+    uint8_t c = nextChar(source);
+    while (chars::isBlank(c))
+        c = nextChar(source);
+    resetToMark();
+    return c != 0;
+}
+
+void Scanner::skipToEnd(CharSource source)
+{
+    pushBack();
+    while (nextChar(source) != 0) {
+    }
+    clearPushBack();
+}
+
+// Steps shared by the three readers: skip blanks, stop at the end of the
+// line (the 0 is consumed), note the token's column and push its first
+// character back.  Returns -1 at the end of the line.
+int Scanner::startToken(CharSource source)
+{
+    uint8_t c = nextChar(source);
+    while (chars::isBlank(c))
+        c = nextChar(source);
+    if (c == 0)
+        return -1;
+    wordColumn = static_cast<uint16_t>(currentColumn() - 1);
+    pushBack();
+    return c;
+}
+
+std::string_view Scanner::readword(CharSource source)
+{
+    int n = 0;
+    if (startToken(source) < 0) {
+        wordBuffer_[0] = '\0';
+        return {wordBuffer_, 0};
+    }
+    uint8_t c = nextChar(source);
+    if (chars::isNameChar(c)) {
+        while (chars::isNameChar(c)) {
+            if (n < WORD_BUFFER_SIZE - 1)
+                wordBuffer_[n++] = static_cast<char>(c);
+            c = nextChar(source);
+        }
+    } else if (chars::isPunctuation(c)) {
+        wordBuffer_[n++] = static_cast<char>(c);
+        uint8_t d = nextChar(source);
+        if (isOperatorPair(c, d)) {
+            wordBuffer_[n++] = static_cast<char>(d);
+            nextChar(source);
+        }
+    } else {
+        wordBuffer_[n++] = static_cast<char>(c);
+        nextChar(source);
+    }
+    pushBack();
+    wordBuffer_[n] = '\0';
+    skipBlanks(source);
+    return {wordBuffer_, static_cast<size_t>(n)};
+}
+
+std::string_view Scanner::readField(CharSource source)
+{
+    int n = 0;
+    if (startToken(source) < 0) {
+        fieldBuffer_[0] = '\0';
+        return {fieldBuffer_, 0};
+    }
+    uint8_t c = nextChar(source);
+    while (c != 0 && !chars::isBlank(c)) {
+        if (n < WORD_BUFFER_SIZE - 1)
+            fieldBuffer_[n++] = static_cast<char>(c);
+        c = nextChar(source);
+    }
+    pushBack();
+    fieldBuffer_[n] = '\0';
+    skipBlanks(source);
+    return {fieldBuffer_, static_cast<size_t>(n)};
+}
+
+std::string_view Scanner::readRestOfLine(CharSource source)
+{
+    int n = 0;
+    if (startToken(source) < 0) {
+        restBuffer_[0] = '\0';
+        return {restBuffer_, 0};
+    }
+    uint8_t c = nextChar(source);
+    while (c != 0) {
+        if (n < WORD_BUFFER_SIZE - 1)
+            restBuffer_[n++] = static_cast<char>(c);
+        c = nextChar(source);
+    }
+    pushBack();
+    restBuffer_[n] = '\0';
+    return {restBuffer_, static_cast<size_t>(n)};
+}
+
+bool Scanner::isOperatorPair(uint8_t first, uint8_t second)
+{
+    switch (first) {
+    case '!':
+    case '=':
+        return second == '=';
+    case '&':
+        return second == '&';
+    case '|':
+        return second == '|';
+    case '<':
+        return second == '<' || second == '=';
+    case '>':
+        return second == '>' || second == '=';
+    default:
+        return false;
+    }
+}
+
+void Scanner::pushCharSource(CharSource source)
+{
+    if (sourceDepth_ < SOURCE_DEPTH_MAX)
+        savedSources_[sourceDepth_++] = charSource;
+    charSource = source;
+}
+
+void Scanner::popCharSource()
+{
+    if (sourceDepth_ > 0)
+        charSource = savedSources_[--sourceDepth_];
+    else
+        charSource = lineCharSource;
+}
+
+void Scanner::restorePosition(const TextPosition& p)
+{
+    scanPos = p.scanPos;
+    lineStart = p.lineStart;
+    atEnd = p.atEnd;
+    lineEnded = p.lineEnded;
+    textLevel = p.textLevel;
+}
+
+void Scanner::beginExpansion(const char* buffer)
+{
+    setLine(buffer);
+    pushCharSource(expansionCharSource);
+    textLevel = sourceDepth_;
+}

@@ -1,0 +1,137 @@
+#include "expr/evaluator.h"
+
+#include <string>
+
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "expr/literals.h"
+
+namespace {
+
+class Evaluator {
+public:
+    Evaluator(Assembler& as, CharSource source) : as_(as), sc_(as.scanner), source_(source) {}
+
+    // Steps shared by a whole expression and a bracketed one.
+    uint16_t expression()
+    {
+        uint16_t value = evalTerm();
+        pending_ = readOperator();
+        while (pending_ != nullptr)
+            value = evalClimb(value, pending_);
+        return value;
+    }
+
+private:
+    uint16_t evalTerm()
+    {
+        std::string_view w = sc_.readword(source_);
+        if (w.empty() || w[0] == ';') {
+            as_.reportError("Value or Expression expected");
+            sc_.pushBack();
+            return 0;
+        }
+        if (w == "~" || w == "not" || w == "NOT")
+            return static_cast<uint16_t>(~evalTerm());
+        if (w == "-")
+            return static_cast<uint16_t>(-evalTerm());
+        if (w == "HIGH")
+            return static_cast<uint16_t>((evalTerm() >> 8) & 0xFF);
+        if (w == "LOW")
+            return static_cast<uint16_t>(evalTerm() & 0xFF);
+        if (w == "(") {
+            uint16_t v = expression();
+            if (sc_.readword(source_) != ")")
+                as_.reportError("Unmatched Bracket in expression");
+            return v;
+        }
+        if (w == "/")
+            w = sc_.readword(source_);
+        return operand(w);
+    }
+
+    uint16_t operand(std::string_view w)
+    {
+        uint8_t first = w.empty() ? 0 : static_cast<uint8_t>(w[0]);
+        if (chars::isLetter(first) || first == '_') {
+            Symbol* s = as_.symbols.findSymbol(w);
+            if (s == nullptr) {
+                as_.symbols.addSymbol(w, LABEL, 0xFFFF);
+                as_.st.undefinedFlag = true;
+                return 0xFFFF;
+            }
+            switch (s->type) {
+            case LABEL:
+                if (s->flags == 0) {
+                    as_.st.undefinedFlag = true;
+                    if (as_.st.reportUndefined)
+                        as_.reportError("Label '%s' : Undefined", std::string(w).c_str());
+                }
+                return s->value;
+            case CONST:
+            case BIT:
+                return s->value;
+            default:
+                as_.reportError("'%s' type %s is not permitted in expressions", std::string(w).c_str(),
+                                symbolTypeName(s->type));
+                return 0;
+            }
+        }
+        if (first == '$')
+            return currentLocation(as_);
+        if (first == '\'')
+            return readCharConstant(as_, source_);
+        return readNumber(as_, w);
+    }
+
+    uint16_t evalClimb(uint16_t left, const Symbol* op)
+    {
+        uint16_t right = evalTerm();
+        pending_ = readOperator();
+        while (pending_ != nullptr && static_cast<int16_t>(pending_->value) > static_cast<int16_t>(op->value))
+            right = evalClimb(right, pending_);
+        return applyOperator(left, op, right);
+    }
+
+    const Symbol* readOperator()
+    {
+        uint8_t ch = sc_.skipBlanks(source_);
+        if (ch == 0 || ch == ',' || ch == ';' || ch == ')')
+            return nullptr;
+        std::string_view w = sc_.readword(source_);
+        Symbol* s = as_.symbols.findSymbol(w);
+        if (s == nullptr) {
+            as_.reportError("String '%s' found where Operator expected", std::string(w).c_str());
+            return nullptr;
+        }
+        if (s->type != OPERATOR) {
+            as_.reportError("%s '%s' found where Operator expected", symbolTypeName(s->type),
+                            std::string(w).c_str());
+            return nullptr;
+        }
+        return s;
+    }
+
+    uint16_t applyOperator(uint16_t left, const Symbol* op, uint16_t right)
+    {
+        return op->operation != nullptr ? op->operation(as_, left, right) : 0;
+    }
+
+    Assembler& as_;
+    Scanner& sc_;
+    CharSource source_;
+    const Symbol* pending_ = nullptr;
+};
+
+}  // namespace
+
+uint16_t evaluate(Assembler& as, CharSource source)
+{
+    as.st.undefinedFlag = false;
+    return Evaluator(as, source).expression();
+}
+
+bool undefinedReferenced(const Assembler& as)
+{
+    return as.st.undefinedFlag;
+}

@@ -1,0 +1,101 @@
+#include "expr/operators.h"
+
+#include "driver/Assembler.h"
+
+namespace {
+
+uint16_t opLogicalOr(Assembler&, uint16_t l, uint16_t r) { return (l != 0 || r != 0) ? 1 : 0; }
+uint16_t opLogicalAnd(Assembler&, uint16_t l, uint16_t r) { return (l != 0 && r != 0) ? 1 : 0; }
+uint16_t opOr(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l | r); }
+uint16_t opXor(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l ^ r); }
+uint16_t opAnd(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l & r); }
+uint16_t opEqual(Assembler&, uint16_t l, uint16_t r) { return l == r ? 1 : 0; }
+uint16_t opNotEqual(Assembler&, uint16_t l, uint16_t r) { return l != r ? 1 : 0; }
+uint16_t opLess(Assembler&, uint16_t l, uint16_t r) { return l < r ? 1 : 0; }
+uint16_t opLessEqual(Assembler&, uint16_t l, uint16_t r) { return l <= r ? 1 : 0; }
+uint16_t opGreater(Assembler&, uint16_t l, uint16_t r) { return l > r ? 1 : 0; }
+uint16_t opGreaterEqual(Assembler&, uint16_t l, uint16_t r) { return l >= r ? 1 : 0; }
+// Shift counts of 16 or more shift every bit out.
+uint16_t opShiftLeft(Assembler&, uint16_t l, uint16_t r) { return r >= 16 ? 0 : static_cast<uint16_t>(l << r); }
+uint16_t opShiftRight(Assembler&, uint16_t l, uint16_t r) { return r >= 16 ? 0 : static_cast<uint16_t>(l >> r); }
+uint16_t opAdd(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l + r); }
+uint16_t opSubtract(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l - r); }
+uint16_t opMultiply(Assembler&, uint16_t l, uint16_t r)
+{
+    return static_cast<uint16_t>(static_cast<uint32_t>(l) * r);
+}
+uint16_t opDivide(Assembler& as, uint16_t l, uint16_t r)
+{
+    if (r == 0)
+        return static_cast<uint16_t>(as.reportError("Division by zero"));
+    return static_cast<uint16_t>(l / r);
+}
+uint16_t opRemainder(Assembler& as, uint16_t l, uint16_t r)
+{
+    if (r == 0)
+        return static_cast<uint16_t>(as.reportError("Division by zero"));
+    return static_cast<uint16_t>(l % r);
+}
+
+struct OperatorDef {
+    const char* name;
+    uint16_t precedence;
+    OperatorHandler handler;
+};
+
+const OperatorDef kSymbolic[] = {
+    {".", 1, bitAddress},          {"||", 2, opLogicalOr},   {"&&", 3, opLogicalAnd},
+    {"|", 4, opOr},                {"^", 5, opXor},          {"&", 6, opAnd},
+    {"==", 7, opEqual},            {"!=", 7, opNotEqual},    {"<", 8, opLess},
+    {"<=", 8, opLessEqual},        {">", 8, opGreater},      {">=", 8, opGreaterEqual},
+    {"<<", 9, opShiftLeft},        {">>", 9, opShiftRight},  {"+", 10, opAdd},
+    {"-", 10, opSubtract},         {"*", 11, opMultiply},    {"/", 11, opDivide},
+    {"%", 11, opRemainder},
+};
+
+const OperatorDef kWords[] = {
+    {"OR", 4, opOr},          {"XOR", 5, opXor},          {"AND", 6, opAnd},    {"EQ", 7, opEqual},
+    {"NE", 7, opNotEqual},    {"LT", 8, opLess},          {"LE", 8, opLessEqual}, {"GT", 8, opGreater},
+    {"GE", 8, opGreaterEqual}, {"SHR", 9, opShiftRight},  {"SHL", 9, opShiftLeft}, {"DIV", 11, opDivide},
+    {"MOD", 11, opRemainder},
+};
+
+void enter(Assembler& as, const OperatorDef& d)
+{
+    as.symbols.addSymbol(d.name, OPERATOR, d.precedence, noHandler, d.handler);
+}
+
+}  // namespace
+
+uint16_t bitAddress(Assembler& as, uint16_t byteAddress, uint16_t bit)
+{
+    if (byteAddress >= 0x20 && byteAddress <= 0x2F)
+        return static_cast<uint16_t>((byteAddress - 0x20) * 8 + bit);
+    if (byteAddress >= 0x80 && byteAddress <= 0xF6 && byteAddress % 8 == 0)
+        return static_cast<uint16_t>(byteAddress + bit);
+    as.reportError("Invalid Bit address");
+    return 0;
+}
+
+void registerOperators(Assembler& as)
+{
+    for (const OperatorDef& d : kSymbolic)
+        enter(as, d);
+}
+
+void registerWordOperators(Assembler& as)
+{
+    for (const OperatorDef& d : kWords)
+        enter(as, d);
+}
+
+int operatorHandlerNumber(OperatorHandler handler)
+{
+    int n = 0;
+    for (const OperatorDef& d : kSymbolic) {
+        ++n;
+        if (d.handler == handler)
+            return 100 + n;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// The one error routine, its counts and the end-of-assembly summary.
+#pragma once
+
+#include <cstdarg>
+
+#include "driver/AsmState.h"
+#include "driver/TextStream.h"
+
+class SymbolTable;
+
+class Diagnostics {
+public:
+    Diagnostics(AsmState& state, TextStream& console) : st_(state), console_(console) {}
+
+    // Writes one error line to the listing (when it is on) and to the
+    // console (unless the listing is the console), marks the current line
+    // as erroneous and counts the error.  Returns 0.
+    int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int vreportError(const char* format, va_list args);
+
+    // "- No Undefined Labels" / "- %3d Undefined Label%c" with the names,
+    // then "- No Errors" / "- %3d Error%c".
+    void writeSummary(TextStream& stream, const SymbolTable& symbols) const;
+
+    bool isConsole(const TextStream* stream) const { return stream == &console_; }
+
+private:
+    void writeErrorLine(TextStream& stream, const char* message) const;
+
+    AsmState& st_;
+    TextStream& console_;
+};

@@ -1,0 +1,270 @@
+#include "listing/listing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "macros/macro_store.h"
+#include "symbols/reports.h"
+
+namespace {
+
+int padWidth(const AsmState& st)
+{
+    return 8 - static_cast<int>((2u * st.bytesPerLine + 11u) % 8u);
+}
+
+void appendSpaces(std::string& row, size_t n)
+{
+    row.append(n, ' ');
+}
+
+void appendLineNumberField(std::string& row, bool error, uint32_t lineNumber)
+{
+    char buf[16];
+    char* p = buf;
+    *p++ = error ? '>' : ' ';
+    p = fmt::dec4(p, lineNumber);
+    *p++ = error ? '<' : ' ';
+    row.append(buf, static_cast<size_t>(p - buf));
+}
+
+// The text as listed: always with its line end.
+void appendText(std::string& row, const char* text)
+{
+    size_t n = std::strlen(text);
+    row.append(text, n);
+    if (n == 0 || text[n - 1] != '\n')
+        row.push_back('\n');
+}
+
+// The date of the page header, in the fixed-width form of ctime without its
+// newline.  SOURCE_DATE_EPOCH, when set, gives a reproducible time (UTC).
+std::string headerDate()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+        gmtime_r(&now, &t);
+    } else {
+        localtime_r(&now, &t);
+    }
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[t.tm_wday % 7], kMonths[t.tm_mon % 12],
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+    return buf;
+}
+
+}  // namespace
+
+void listLine(Assembler& as, TextStream* stream, uint16_t address, int count, uint32_t lineNumber,
+              const char* text)
+{
+    AsmState& st = as.st;
+    if (st.listingOn && st.pass != 1 && st.listFile != nullptr)
+        formatListLine(as, *st.listFile, address, count, lineNumber, text, true);
+    if (st.lineHasError && !as.diag.isConsole(stream) && st.verboseErrors)
+        formatListLine(as, as.console, address, count, lineNumber, text, false);
+    st.lineHasError = false;
+}
+
+void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int count, uint32_t lineNumber,
+                    const char* text, bool paging)
+{
+    AsmState& st = as.st;
+    std::string& row = as.listingRow;
+    const size_t dataColumns = st.bytesPerLine;
+    if (paging)
+        beginListRow(as, stream);
+    bool hidden = text[0] == '+' && count == 0 && !st.listExpansions;
+    if (!hidden && count <= 0) {
+        row.clear();
+        char buf[8];
+        char* p = fmt::hex4(buf, address);
+        *p++ = count == -1 ? '=' : ' ';
+        row.append(buf, 5);
+        appendSpaces(row, 2 * dataColumns);
+        if (st.padDataColumn)
+            appendSpaces(row, static_cast<size_t>(padWidth(st)));
+        appendLineNumberField(row, st.lineHasError, lineNumber);
+        appendText(row, text);
+        stream.write(row);
+        if (paging)
+            endListRow(as, stream);
+    } else if (!hidden) {
+        int remaining = count;
+        for (uint32_t r = 0; remaining > 0; ++r) {
+            row.clear();
+            uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
+            char buf[8];
+            fmt::hex4(buf, rowAddress);
+            buf[4] = ' ';
+            row.append(buf, 5);
+            size_t n = static_cast<size_t>(remaining) < dataColumns ? static_cast<size_t>(remaining) : dataColumns;
+            for (size_t i = 0; i < n; ++i) {
+                unsigned offset = static_cast<uint16_t>(rowAddress + i - st.lineStartAddress);
+                uint8_t byte = offset < LINE_BYTES_CAPACITY ? st.lineBytes[offset] : 0;
+                fmt::hex2(buf, byte);
+                row.append(buf, 2);
+            }
+            appendSpaces(row, 2 * (dataColumns - n));
+            if (st.padDataColumn)
+                appendSpaces(row, static_cast<size_t>(padWidth(st)));
+            appendLineNumberField(row, st.lineHasError, lineNumber);
+            appendText(row, r == 0 ? text : "*\n");
+            stream.write(row);
+            remaining -= static_cast<int>(dataColumns);
+            if (paging)
+                endListRow(as, stream);
+        }
+    }
+    if (st.lineHasError && st.verboseErrors) {
+        row.clear();
+        appendSpaces(row, 5 + 2 * dataColumns);
+        if (st.padDataColumn)
+            appendSpaces(row, static_cast<size_t>(padWidth(st)));
+        appendSpaces(row, 6);
+        bool inText = true;
+        for (unsigned i = 0; i < as.scanner.wordColumn; ++i) {
+            if (inText && text[i] == '\0')
+                inText = false;
+            row.push_back(inText && text[i] == '\t' ? '\t' : ' ');
+        }
+        row.append("^\n");
+        stream.write(row);
+    }
+}
+
+void beginListRow(Assembler& as, TextStream& stream)
+{
+    AsmState& st = as.st;
+    if (!st.pagingOn)
+        return;
+    if (st.pageLine == 0) {
+        writePageHeader(as, stream);
+        ++st.pageLine;
+    }
+}
+
+void endListRow(Assembler& as, TextStream& stream)
+{
+    AsmState& st = as.st;
+    if (!st.pagingOn)
+        return;
+    ++st.pageLine;
+    if (st.pageLength != 0 && pageFull(as))
+        ejectPage(as, stream);
+}
+
+bool pageFull(const Assembler& as)
+{
+    const AsmState& st = as.st;
+    if (st.hasTitle)
+        return st.pageLine >= static_cast<uint16_t>(st.pageLength - 2);
+    return st.pageLine >= st.pageLength;
+}
+
+void ejectPage(Assembler& as, TextStream& stream)
+{
+    if (as.st.listingOn && as.st.pass == 2)
+        newPage(as, stream);
+}
+
+void newPage(Assembler& as, TextStream& stream)
+{
+    AsmState& st = as.st;
+    if (!st.pagingOn)
+        return;
+    if (st.formFeeds) {
+        stream.write("\f\n");
+    } else {
+        while (!pageFull(as)) {
+            stream.put('\n');
+            ++st.pageLine;
+        }
+    }
+    st.pageLine = 0;
+    ++st.pageNumber;
+}
+
+void writePageHeader(Assembler& as, TextStream& stream)
+{
+    AsmState& st = as.st;
+    if (!st.pagingOn || !st.listingOn || st.pass == 1 || !st.hasTitle)
+        return;
+    int w = static_cast<int>(st.pageWidth) - 60;
+    if (w < 0)
+        w = 0;
+    std::string date = headerDate();
+    stream.printf("FILE %-12s TITLE %-*.*s %s   PAGE %d\n", st.currentFileName.c_str(), w, w,
+                  st.listingTitle.c_str(), date.c_str(), st.pageNumber);
+    stream.put('\n');
+}
+
+std::string segmentName(const Assembler& as, int number)
+{
+    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
+        const Symbol* s = as.symbols.slot(i);
+        if (s != nullptr && s->type == SEGNAME && s->value == number)
+            return s->name;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_%02d", number);
+    return buf;
+}
+
+void writeSegmentInfo(const Assembler& as, TextStream& stream, int number)
+{
+    const Segment& seg = as.segments.segments[static_cast<size_t>(number)];
+    if (seg.total == 0)
+        return;
+    stream.printf("Seg '%s'\n", segmentName(as, number).c_str());
+    stream.printf("Base %04x  Total %04x bytes\n", seg.base, seg.total);
+}
+
+void writeSegmentSummary(const Assembler& as, TextStream& stream)
+{
+    stream.put('\n');
+    for (int n = 0; n < SEGMENT_COUNT; ++n)
+        writeSegmentInfo(as, stream, n);
+}
+
+void endListing(Assembler& as)
+{
+    AsmState& st = as.st;
+    TextStream& list = *st.listFile;
+    bool listIsConsole = as.diag.isConsole(st.listFile);
+    closeSegmentBlocks(as);
+    newPage(as, list);
+    writePageHeader(as, list);
+    list.put('\n');
+    if (!listIsConsole)
+        writeSegmentSummary(as, as.console);
+    writeSymbolListing(as, list);
+    as.diag.writeSummary(list, as.symbols);
+    if (!listIsConsole) {
+        if (st.symbolsOnConsole)
+            writeSymbolListing(as, as.console);
+        as.diag.writeSummary(as.console, as.symbols);
+    }
+    if (as.listingFileHandle != nullptr) {
+        list.flush();
+        int rc = as.fs.close(as.listingFileHandle);
+        as.listingFileHandle = nullptr;
+        st.listFile = nullptr;
+        if (rc != 0)
+            as.errorStream.printf("File error closing .LST file\n");
+    } else {
+        list.flush();
+    }
+    if (st.printAllSymbols) {
+        dumpMacros(as);
+        dumpSymbolTable(as);
+    }
+}

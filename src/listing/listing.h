@@ -1,0 +1,37 @@
+// The listing: one row (or several) per statement with address, code bytes,
+// line number and text, error marks and carets, pages, and the end of the
+// listing with its summaries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Assembler;
+class TextStream;
+
+// Lists one processed statement.  count is the number of code bytes, 0 for
+// none, or -1 to show address as a value (EQU).
+void listLine(Assembler& as, TextStream* stream, uint16_t address, int count, uint32_t lineNumber,
+              const char* text);
+
+// Writes the rows of one statement and its caret line.  The console echo of
+// an erroneous line leaves the page accounting alone (paging false).
+void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int count, uint32_t lineNumber,
+                    const char* text, bool paging);
+
+void beginListRow(Assembler& as, TextStream& stream);
+void endListRow(Assembler& as, TextStream& stream);
+bool pageFull(const Assembler& as);
+void ejectPage(Assembler& as, TextStream& stream);
+void newPage(Assembler& as, TextStream& stream);
+void writePageHeader(Assembler& as, TextStream& stream);
+
+// After pass 2: segment totals and summary, symbol listing, error summary,
+// closing of the listing file, and the -p dumps.
+void endListing(Assembler& as);
+
+// Name of a segment: its SEGNAME symbol, or "_%02d".
+std::string segmentName(const Assembler& as, int number);
+// "Seg '%s'" and "Base %04x  Total %04x bytes" for a segment with bytes.
+void writeSegmentInfo(const Assembler& as, TextStream& stream, int number);
+void writeSegmentSummary(const Assembler& as, TextStream& stream);

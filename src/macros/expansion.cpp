@@ -1,0 +1,179 @@
+#include "macros/expansion.h"
+
+#include <cstring>
+#include <string>
+
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "listing/listing.h"
+#include "statements/statement.h"
+
+namespace {
+
+// Arguments of the call being expanded: positions in the free part of the
+// macro store.
+struct Arguments {
+    uint16_t position[MACRO_LIST_CAPACITY - 1];
+    int count = 0;
+};
+
+void collectArguments(Assembler& as, CharSource source, std::string_view word, Arguments& args)
+{
+    MacroStore& m = as.macros;
+    Scanner& sc = as.scanner;
+    int p = m.macroStoreUsed;
+    auto put = [&m, &p](char c) {
+        if (p < MACRO_STORE_SIZE - 1)
+            m.macroStore[p++] = c;
+    };
+    while (!word.empty() && word[0] != ';') {
+        const int start = p;
+        for (char c : word)
+            put(c);
+        for (;;) {
+            uint8_t c = sc.nextChar(source);
+            if (c == ',' || c == 0)
+                break;
+            if (c == ';') {
+                sc.pushBack();
+                break;
+            }
+            put(static_cast<char>(c));
+        }
+        // The store's last byte is kept for the terminator of a cut text.
+        if (p < MACRO_STORE_SIZE)
+            m.macroStore[p++] = '\0';
+        if (args.count < MACRO_LIST_CAPACITY - 1 && start < MACRO_STORE_SIZE)
+            args.position[args.count++] = static_cast<uint16_t>(start);
+        word = sc.readword(source);
+    }
+    m.scratchCount = args.count;
+    for (int i = 0; i < args.count; ++i)
+        m.scratch[i] = args.position[i];
+}
+
+bool isParameterChar(char c)
+{
+    return chars::isLetter(static_cast<uint8_t>(c)) || chars::isDigit(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+int findParameter(const Assembler& as, int macroNumber, std::string_view name)
+{
+    const MacroStore& m = as.macros;
+    const MacroEntry& e = m.macroTable[macroNumber];
+    for (int i = 0; i < e.paramCount; ++i) {
+        const char* p = m.macroStore + m.positionAt(static_cast<uint16_t>(e.params + 2 * i));
+        if (std::strlen(p) == name.size() && std::memcmp(p, name.data(), name.size()) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void substituteParameters(Assembler& as, int macroNumber, char* buffer)
+{
+    const MacroStore& m = as.macros;
+    const MacroEntry& e = m.macroTable[macroNumber];
+    const char* p = m.macroStore + e.body;
+    const char* end = m.macroStore + e.bodyEnd;
+    int out = 0;
+    bool tooLong = false;
+    auto emit = [&](char c) {
+        if (out < EXPANSION_BUFFER_SIZE - 1)
+            buffer[out++] = c;
+        else
+            tooLong = true;
+    };
+    while (p < end && *p != '\0') {
+        if (*p != '@') {
+            emit(*p++);
+            continue;
+        }
+        char next = p + 1 < end ? p[1] : '\0';
+        if (next == '\0')
+            break;
+        if (next == '@') {
+            emit('@');
+            p += 2;
+            continue;
+        }
+        const char* name = p + 1;
+        const char* nameEnd = name;
+        while (nameEnd < end && isParameterChar(*nameEnd))
+            ++nameEnd;
+        std::string_view n(name, static_cast<size_t>(nameEnd - name));
+        int index = findParameter(as, macroNumber, n);
+        if (index < 0) {
+            as.reportError("macro param %s not found", std::string(n).c_str());
+            break;
+        }
+        if (index < m.scratchCount)
+            for (const char* a = m.macroStore + m.scratch[index]; *a != '\0'; ++a)
+                emit(*a);
+        p = nameEnd;
+    }
+    buffer[out] = '\0';
+    if (tooLong)
+        as.reportError("Macro expansion too long");
+}
+
+void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass, uint32_t lineNumber,
+                 const char* lineText)
+{
+    Scanner& sc = as.scanner;
+    MacroStore& m = as.macros;
+    std::string_view word = sc.readword(source);
+    const Symbol* s = as.symbols.findSymbol(word);
+    if (s != nullptr && s->handler == handleMacro) {
+        // The definition line of a macro that exists: its lines are recorded
+        // (pass 1) or listed (pass 2) again, and belong to no macro.
+        if (m.expansionDepth > 0) {
+            as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+            listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+            return;
+        }
+        as.st.macroRecording = true;
+        m.recordingMacro = -1;
+        if (pass == 2)
+            listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        return;
+    }
+    if (m.expansionDepth >= MACRO_NESTING_MAX) {
+        as.reportError("Macro nesting too deep");
+        sc.skipToEnd(source);
+        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        return;
+    }
+    Arguments args;
+    collectArguments(as, source, word, args);
+    sc.skipToEnd(source);
+    const int number = macro->value;
+    if (number >= m.macroCount) {
+        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        return;
+    }
+    char* buffer = m.expansionBuffers[m.expansionDepth];
+    substituteParameters(as, number, buffer);
+
+    const Scanner::TextPosition outer = sc.savePosition();
+    ++m.expansionDepth;
+    sc.beginExpansion(buffer);
+    const int level = sc.sourceDepth();
+    for (bool first = true; sc.sourceDepth() >= level; first = false) {
+        sc.beginExpansionLine();
+        processStatement(as, expansionCharSource, pass, lineNumber, first ? lineText : "+\n");
+    }
+    --m.expansionDepth;
+    sc.restorePosition(outer);
+    sc.lastChar = 0;
+    sc.clearPushBack();
+}
+
+uint16_t handleEndm(Assembler& as, CharSource, int)
+{
+    if (as.scanner.charSource != expansionCharSource)
+        as.reportError("Expansion: Too many ENDM statements");
+    as.scanner.popCharSource();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include "macros/macro_store.h"
+
+#include <cstring>
+#include <string>
+
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "listing/listing.h"
+#include "macros/expansion.h"
+
+uint16_t MacroStore::positionAt(uint16_t at) const
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(macroStore[at]) |
+                                 (static_cast<uint8_t>(macroStore[at + 1]) << 8));
+}
+
+int reserveMacroText(Assembler& as, int n)
+{
+    MacroStore& m = as.macros;
+    if (m.macroStoreUsed + n >= MACRO_STORE_SIZE) {
+        as.reportError("out of macro mem at %x", m.macroStoreUsed);
+        return -1;
+    }
+    int at = m.macroStoreUsed;
+    m.macroStoreUsed = static_cast<uint16_t>(m.macroStoreUsed + n);
+    return at;
+}
+
+uint16_t handleMacro(Assembler& as, CharSource source, int pass)
+{
+    if (as.macros.expansionDepth > 0) {
+        as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+        return 0;
+    }
+    Symbol* label = as.st.currentLabel;
+    if (label == nullptr) {
+        as.reportError("macro without name");
+    } else if (label->type == MACRO && pass == 1) {
+        as.reportError("macro name redefined");
+    } else if (label->type != LABEL) {
+        as.reportError("Illegal name for macro");
+    } else {
+        // A refused definition leaves the name a label, so that both passes
+        // treat the definition and its body alike.
+        int number = defineMacro(as, source);
+        if (number >= 0) {
+            label->type = MACRO;
+            label->value = static_cast<uint16_t>(number);
+        }
+    }
+    if (pass == 1)
+        ++as.st.macroDefinitionDepth;
+    return 0;
+}
+
+int defineMacro(Assembler& as, CharSource source)
+{
+    MacroStore& m = as.macros;
+    Scanner& sc = as.scanner;
+    if (m.macroCount >= MAX_MACROS) {
+        as.reportError("too many macro defs");
+        return -1;
+    }
+    // The names are written at the free end of the store, then reserved.
+    const int start = m.macroStoreUsed;
+    int p = start;
+    auto put = [&m, &p](char c) {
+        if (p < MACRO_STORE_SIZE)
+            m.macroStore[p] = c;
+        ++p;
+    };
+    m.scratchCount = 0;
+    bool reportedTooMany = false;
+    for (std::string_view w = sc.readword(source); !w.empty() && w[0] != ';'; w = sc.readword(source)) {
+        bool kept = m.scratchCount < MACRO_LIST_CAPACITY - 1;
+        if (!kept && !reportedTooMany) {
+            as.reportError("too many macro parameters");
+            reportedTooMany = true;
+        }
+        const int nameStart = p;
+        if (kept) {
+            m.scratch[m.scratchCount++] = static_cast<uint16_t>(p);
+            for (char c : w)
+                put(c);
+        }
+        uint8_t c = sc.nextChar(source);
+        while (c != ',' && c != ';' && c != 0) {
+            if (kept)
+                put(static_cast<char>(c));
+            c = sc.nextChar(source);
+        }
+        if (kept)
+            put('\0');
+        else
+            p = nameStart;
+        if (c == ';')
+            break;
+    }
+    const int paramCount = m.scratchCount;
+    if (reserveMacroText(as, p - start) < 0)
+        return -1;
+    int list = reserveMacroText(as, 2 * (paramCount + 1));
+    if (list < 0)
+        return -1;
+    for (int i = 0; i <= paramCount; ++i) {
+        uint16_t pos = i < paramCount ? m.scratch[i] : 0;
+        m.macroStore[list + 2 * i] = static_cast<char>(pos & 0xFF);
+        m.macroStore[list + 2 * i + 1] = static_cast<char>(pos >> 8);
+    }
+    MacroEntry& e = m.macroTable[m.macroCount];
+    e.params = static_cast<uint16_t>(list);
+    e.paramCount = static_cast<uint16_t>(paramCount);
+    e.body = m.macroStoreUsed;
+    e.bodyEnd = e.body;
+    as.st.macroRecording = true;
+    m.recordingMacro = m.macroCount;
+    return m.macroCount++;
+}
+
+void recordMacroLine(Assembler& as, CharSource source, int pass, uint32_t lineNumber, const char* lineText)
+{
+    MacroStore& m = as.macros;
+    Scanner& sc = as.scanner;
+    sc.clearPushBack();
+    const Symbol* s = as.symbols.findSymbol(sc.readword(source));
+    MacroEntry* entry = m.recordingMacro >= 0 ? &m.macroTable[m.recordingMacro] : nullptr;
+    if (s != nullptr && s->handler == handleEndm) {
+        if (pass == 1) {
+            int at = reserveMacroText(as, 1);
+            if (at >= 0) {
+                m.macroStore[at] = '\0';
+                if (entry != nullptr)
+                    entry->bodyEnd = m.macroStoreUsed;
+            }
+        }
+        as.st.macroRecording = false;
+        m.recordingMacro = -1;
+        endMacroDefinition(as, pass);
+    } else if (pass == 1) {
+        size_t length = std::strlen(lineText);
+        if (length > 0 && lineText[length - 1] == '\n')
+            --length;
+        int at = reserveMacroText(as, static_cast<int>(length) + 2);
+        if (at >= 0) {
+            std::memcpy(m.macroStore + at, lineText, length);
+            m.macroStore[at + static_cast<int>(length)] = ' ';
+            m.macroStore[at + static_cast<int>(length) + 1] = '\n';
+            if (entry != nullptr)
+                entry->bodyEnd = m.macroStoreUsed;
+        }
+    }
+    if (pass == 2)
+        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+}
+
+void endMacroDefinition(Assembler& as, int pass)
+{
+    if (pass != 1)
+        return;
+    if (as.st.macroDefinitionDepth > 0)
+        --as.st.macroDefinitionDepth;
+    else
+        as.reportError("Definition: Too many ENDM statements");
+}
+
+void dumpMacros(Assembler& as)
+{
+    const MacroStore& m = as.macros;
+    for (int i = 0; i < m.macroCount; ++i) {
+        const MacroEntry& e = m.macroTable[i];
+        as.console.printf("Macro %d\n", i);
+        for (int k = 0; k < e.paramCount; ++k)
+            as.console.printf("{%s}\n", m.macroStore + m.positionAt(static_cast<uint16_t>(e.params + 2 * k)));
+        const char* body = m.macroStore + e.body;
+        as.console.write(body, strnlen(body, static_cast<size_t>(e.bodyEnd - e.body)));
+        as.console.put('\n');
+    }
+}

@@ -1,0 +1,28 @@
+#include "output/binary_image.h"
+
+#include <cstring>
+
+#include "driver/Assembler.h"
+
+void writeBinaryImage(Assembler& as, TextStream& stream, uint16_t address, uint8_t byte, bool end)
+{
+    BinaryImage& b = as.object.binary;
+    if (b.first) {
+        b.image = allocateFarBlock(4096);
+        if (b.image == nullptr) {
+            as.console.write("Memory Allocation Failure for Binary Output File");
+            throw FatalExit{1};
+        }
+        std::memset(b.image.get(), as.st.fillByte, 65536);
+        b.first = false;
+    }
+    if (!end) {
+        b.image[address] = byte;
+        if (address > b.highest)
+            b.highest = address;
+        return;
+    }
+    uint32_t size = b.highest + 1;
+    as.console.printf("Binary File Size      Total %04lx bytes\n", static_cast<unsigned long>(size));
+    stream.writeRaw(reinterpret_cast<const char*>(b.image.get()), size);
+}

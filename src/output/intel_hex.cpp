@@ -1,0 +1,35 @@
+#include "output/intel_hex.h"
+
+#include "driver/Assembler.h"
+#include "output/record_writer.h"
+
+namespace {
+
+// ":" count, address, type 00, data, checksum (two's complement of the sum).
+void writeHexRecord(ObjectText& text, const PendingRecord& r)
+{
+    char buf[64];
+    char* p = buf;
+    *p++ = ':';
+    p = fmt::hex2(p, r.count);
+    p = fmt::hex4(p, r.address);
+    p = fmt::hex2(p, 0);
+    unsigned sum = r.count + (r.address & 0xFF) + (r.address >> 8);
+    for (int i = 0; i < r.count; ++i) {
+        p = fmt::hex2(p, r.bytes[i]);
+        sum += r.bytes[i];
+    }
+    p = fmt::hex2(p, (0u - sum) & 0xFF);
+    *p++ = '\n';
+    text.append(buf, static_cast<size_t>(p - buf));
+}
+
+const RecordFormat kIntelHex = {HEX_RECORD_MAX, "Memory Allocation Failure for Intel Hex Output File",
+                                writeHexRecord, ":00000001ff\n"};
+
+}  // namespace
+
+void writeIntelHex(Assembler& as, TextStream& stream, uint16_t address, uint8_t byte, bool end)
+{
+    writeTextRecords(as, stream, address, byte, end, kIntelHex);
+}

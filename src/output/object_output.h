@@ -1,0 +1,67 @@
+// The object output dispatcher and the pieces that the writers share: the
+// pending record and the object text into which records are printed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "driver/TextStream.h"
+
+class Assembler;
+
+constexpr int HEX_RECORD_MAX = 16;
+constexpr int SREC_RECORD_MAX = 26;
+constexpr size_t OBJECT_TEXT_SIZE = 65536;
+
+// The record being collected by the Intel HEX or S-record writer.
+struct PendingRecord {
+    bool first = true;
+    uint16_t address = 0;
+    uint16_t lastAddress = 0;
+    uint16_t count = 0;
+    uint8_t bytes[SREC_RECORD_MAX] = {};
+    uint8_t checksum = 0;
+};
+
+// Text of the object file, collected in a 64 KiB block.  Line feeds are
+// stored as CR LF.  A text longer than the block is passed on to the file
+// block by block, so the file receives the same bytes in the same order.
+class ObjectText {
+public:
+    bool allocated() const { return block_ != nullptr; }
+    bool allocate();  // false when the memory is not available
+    void append(const char* text, size_t length);
+    void textPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void setFile(TextStream* file) { file_ = file; }
+    // Writes what is collected to the file, without newline translation.
+    void writeOut();
+
+private:
+    std::unique_ptr<char[]> block_;
+    size_t fill_ = 0;
+    TextStream* file_ = nullptr;
+};
+
+// The memory image of the binary writer.
+struct BinaryImage {
+    std::unique_ptr<uint8_t[]> image;
+    bool first = true;
+    uint32_t highest = 0;
+};
+
+struct ObjectOutput {
+    PendingRecord pending;
+    ObjectText text;
+    BinaryImage binary;
+};
+
+// A block of units x 16 bytes, or null when the memory is not available.
+std::unique_ptr<uint8_t[]> allocateFarBlock(size_t units);
+
+// Hands one code byte (end false) or the end mark (end true) to the writer
+// of the selected object format.
+void emitObject(Assembler& as, TextStream* stream, uint16_t address, uint8_t byte, bool end);
+
+// The -d block of symbol records at the head of the object file.
+void writeDebugSymbols(Assembler& as, TextStream& stream);

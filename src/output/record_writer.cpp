@@ -1,0 +1,30 @@
+#include "output/record_writer.h"
+
+#include "driver/Assembler.h"
+
+void writeTextRecords(Assembler& as, TextStream&, uint16_t address, uint8_t byte, bool end,
+                      const RecordFormat& format)
+{
+    ObjectText& text = as.object.text;
+    PendingRecord& p = as.object.pending;
+    if (!text.allocated() && !text.allocate()) {
+        as.console.write(format.allocationFailure);
+        throw FatalExit{1};
+    }
+    bool continues = !p.first && !end && address == static_cast<uint16_t>(p.lastAddress + 1) &&
+                     p.count < format.maxBytes;
+    if (!continues) {
+        if (p.count != 0)
+            format.writeRecord(text, p);
+        p.count = 0;
+        p.address = address;
+        p.first = false;
+    }
+    if (end) {
+        text.append(format.endRecord, std::char_traits<char>::length(format.endRecord));
+        text.writeOut();
+        return;
+    }
+    p.bytes[p.count++] = byte;
+    p.lastAddress = address;
+}

@@ -1,0 +1,36 @@
+#include "output/srecords.h"
+
+#include "driver/Assembler.h"
+#include "output/record_writer.h"
+
+namespace {
+
+// "S1", count + 3, address, data, checksum (ones' complement of the sum).
+void writeSRecord(ObjectText& text, const PendingRecord& r)
+{
+    char buf[80];
+    char* p = buf;
+    *p++ = 'S';
+    *p++ = '1';
+    unsigned length = r.count + 3u;
+    p = fmt::hex2(p, length);
+    p = fmt::hex4(p, r.address);
+    unsigned sum = length + (r.address & 0xFF) + (r.address >> 8);
+    for (int i = 0; i < r.count; ++i) {
+        p = fmt::hex2(p, r.bytes[i]);
+        sum += r.bytes[i];
+    }
+    p = fmt::hex2(p, (sum & 0xFF) ^ 0xFF);
+    *p++ = '\n';
+    text.append(buf, static_cast<size_t>(p - buf));
+}
+
+const RecordFormat kSRecords = {SREC_RECORD_MAX, "Memory Allocation Failure for Motorola S-Record Output File",
+                                writeSRecord, "S9030000FC\n"};
+
+}  // namespace
+
+void writeSRecords(Assembler& as, TextStream& stream, uint16_t address, uint8_t byte, bool end)
+{
+    writeTextRecords(as, stream, address, byte, end, kSRecords);
+}

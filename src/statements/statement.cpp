@@ -1,0 +1,208 @@
+#include "statements/statement.h"
+
+#include <cstring>
+#include <string>
+
+#include "directives/conditionals.h"
+#include "directives/data_directives.h"
+#include "directives/segments.h"
+#include "directives/symbol_directives.h"
+#include "driver/Assembler.h"
+#include "listing/listing.h"
+#include "macros/expansion.h"
+#include "statements/encoding.h"
+
+namespace {
+
+void joinRun(Scanner& sc, CharSource source, std::string_view word, JoinedWord& out, bool endAtComma)
+{
+    out.length = 0;
+    out.truncated = false;
+    auto append = [&out](char c) {
+        if (out.length < JOIN_BUFFER_SIZE - 1)
+            out.text[out.length++] = c;
+        else
+            out.truncated = true;
+    };
+    for (char c : word)
+        append(c);
+    sc.skipBlanks(source);
+    for (;;) {
+        uint8_t c = sc.nextChar(source);
+        if (c == 0 || chars::isBlank(c) || c == '#' || c == ';') {
+            sc.pushBack();
+            break;
+        }
+        append(static_cast<char>(c));
+        if (c == ',' && endAtComma)
+            break;
+    }
+    out.text[out.length] = '\0';
+}
+
+Symbol* findMnemonic(Assembler& as, const JoinedWord& joined)
+{
+    if (joined.truncated)
+        return nullptr;
+    Symbol* s = as.symbols.findSymbol(joined.view());
+    return (s != nullptr && s->type == MNEMONIC) ? s : nullptr;
+}
+
+// Directives that give the label of their own line a value of their own
+// (a new block, another segment, the DATA value).
+bool bindsOwnLabel(DirectiveHandler h)
+{
+    return h == handleOrg || h == handleCseg || h == handleDseg || h == handleSeg || h == handleData;
+}
+
+void reportLabelMoved(Assembler& as, int pass, const Symbol* label, uint16_t oldValue, uint16_t newValue)
+{
+    if (pass == 1)
+        as.reportError("Label '%s' : Multiply defined", label->name.c_str());
+    else
+        as.reportError("Label '%s' : Value differs in pass 2  %04x/%04x", label->name.c_str(), oldValue, newValue);
+}
+
+bool isCommentWord(std::string_view w)
+{
+    return w.empty() || w[0] == ';' || w[0] == '*';
+}
+
+}  // namespace
+
+void joinOperandField(Assembler& as, CharSource source, std::string_view word, JoinedWord& out)
+{
+    joinRun(as.scanner, source, word, out, false);
+}
+
+void extendWithRegister(Assembler& as, CharSource source, std::string_view word, JoinedWord& out)
+{
+    joinRun(as.scanner, source, word, out, true);
+}
+
+void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineNumber, const char* text)
+{
+    Scanner& sc = as.scanner;
+    AsmState& st = as.st;
+    SymbolTable& symbols = as.symbols;
+
+    bool column1 = true;
+    sc.skipBlanks(source, &column1);
+    std::string_view word = sc.readword(source);
+
+    if (isSkippedLine(as, word)) {
+        sc.skipToEnd(source);
+        return;
+    }
+    if (isCommentWord(word)) {
+        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        sc.skipToEnd(source);
+        return;
+    }
+
+    // Label field.
+    Symbol* label = nullptr;
+    bool knownLabel = false;
+    Symbol* symbol = symbols.findSymbol(word);
+    if (symbol != nullptr && (symbol->type == LABEL || symbol->type == BIT)) {
+        label = symbol;
+        knownLabel = true;
+        word = sc.readword(source);
+    } else if (symbol == nullptr && column1) {
+        label = symbols.addSymbol(word, LABEL, currentLocation(as));
+        if (label != nullptr)
+            label->flags |= static_cast<uint16_t>((st.currentSegment << 2) | SYM_ADDRESS);
+        word = sc.readword(source);
+    }
+    st.currentLabel = label;
+    st.lineStartAddress = currentLocation(as);
+    if (word == ":")
+        word = sc.readword(source);
+
+    Symbol* op = isCommentWord(word) ? nullptr : symbols.findSymbol(word);
+
+    // A known address label is checked against the location; for directives
+    // that set the label themselves the check compares the label's value
+    // before and after the line instead.
+    bool checkAfterDirective = false;
+    uint16_t valueBefore = 0;
+    if (knownLabel) {
+        valueBefore = label->value;
+        bool hadAddress = (label->flags & SYM_ADDRESS) != 0;
+        if (op != nullptr && op->type == PSUDOOP && bindsOwnLabel(op->handler))
+            checkAfterDirective = hadAddress;
+        else if (hadAddress && label->value != currentLocation(as))
+            reportLabelMoved(as, pass, label, label->value, currentLocation(as));
+        if ((label->flags & SYM_ASSIGNED) == 0) {
+            label->value = currentLocation(as);
+            label->flags |= static_cast<uint16_t>((st.currentSegment << 2) | SYM_ADDRESS);
+        }
+    }
+
+    if (isCommentWord(word)) {
+        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        sc.skipToEnd(source);
+        return;
+    }
+
+    if (op == nullptr) {
+        std::string first(word);
+        JoinedWord joined;
+        joinOperandField(as, source, first, joined);
+        if (Symbol* m = findMnemonic(as, joined)) {
+            encodeInstruction(as, source, m, lineNumber, text);
+        } else {
+            as.reportError("String '%s %s' : Not recognised", first.c_str(), joined.text + first.size());
+            listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        }
+        sc.skipToEnd(source);
+        return;
+    }
+
+    switch (op->type) {
+    case MNEMONIC: {
+        const std::vector<OpcodeEntry>& table = as.opcodes.entries;
+        if (op->value < table.size() && table[op->value].length == 0) {
+            JoinedWord extended;
+            extendWithRegister(as, source, word, extended);
+            if (Symbol* m = findMnemonic(as, extended)) {
+                encodeInstruction(as, source, m, lineNumber, text);
+            } else {
+                as.reportError("LXI or MVI : illegal operand");
+                listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+            }
+        } else {
+            encodeInstruction(as, source, op, lineNumber, text);
+        }
+        break;
+    }
+    case PSUDOOP:
+        if (op->handler == handleDb || op->handler == handleDw) {
+            uint16_t count = op->handler(as, source, pass);
+            listLine(as, st.listFile, st.lineStartAddress, count, lineNumber, text);
+        } else if (op->handler == handleEqu) {
+            op->handler(as, source, pass);
+            uint16_t value = st.currentLabel != nullptr ? st.currentLabel->value : 0;
+            listLine(as, st.listFile, value, -1, lineNumber, text);
+        } else {
+            listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+            op->handler(as, source, pass);
+            if (checkAfterDirective && label->value != valueBefore)
+                reportLabelMoved(as, pass, label, valueBefore, label->value);
+        }
+        break;
+    case MACRO:
+        expandMacro(as, source, op, pass, lineNumber, text);
+        break;
+    case LABEL:
+    case CONST:
+        as.reportError("Label '%s' : Incorrect position", std::string(word).c_str());
+        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        break;
+    default:
+        as.reportError("String '%s' : Partially recognised", std::string(word).c_str());
+        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        break;
+    }
+    sc.skipToEnd(source);
+}

@@ -1,0 +1,171 @@
+#include "symbols/SymbolTable.h"
+
+#include <new>
+
+#include "listing/diagnostics.h"
+
+uint16_t noHandler(Assembler&, CharSource, int)
+{
+    return 0;
+}
+
+const char* symbolTypeName(unsigned type)
+{
+    static const char* const kNames[] = {"ILLEGAL", "MNEMONIC", "PSUDOOP", "OPERATOR", "LABEL", "CONST",
+                                         "BIT",     "MACRO",    "DEFINE",  "STRUCT",   "ADDRESSMODE", "SEGNAME"};
+    return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : "ILLEGAL";
+}
+
+SymbolTable::SymbolTable(Diagnostics& diagnostics)
+    : diag_(diagnostics), index_(new IndexEntry[INDEX_SIZE])
+{
+}
+
+void SymbolTable::clearSymbols()
+{
+    slots_.fill(nullptr);
+    for (uint32_t i = 0; i < INDEX_SIZE; ++i)
+        index_[i] = IndexEntry{};
+}
+
+uint16_t SymbolTable::hashName(std::string_view name)
+{
+    uint16_t sum = 0;
+    for (char c : name)
+        sum = static_cast<uint16_t>(sum + static_cast<int8_t>(c));
+    return static_cast<uint16_t>(static_cast<uint16_t>(sum * 29u) % SYMBOL_SLOTS);
+}
+
+uint32_t SymbolTable::indexHash(std::string_view name)
+{
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
+{
+    for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
+        IndexEntry& e = index_[i];
+        if (e.key == nullptr)
+            return nullptr;
+        if (e.hash == hash && *e.key == name)
+            return &e;
+    }
+}
+
+SymbolTable::IndexEntry& SymbolTable::indexEntryFor(std::string_view name)
+{
+    uint32_t hash = indexHash(name);
+    for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
+        IndexEntry& e = index_[i];
+        if (e.key == nullptr) {
+            keys_.emplace_back(name);
+            e.key = &keys_.back();
+            e.hash = hash;
+            return e;
+        }
+        if (e.hash == hash && *e.key == name)
+            return e;
+    }
+}
+
+Symbol* SymbolTable::findSymbol(std::string_view name) const
+{
+    if (name.empty())
+        return nullptr;
+    IndexEntry* e = indexFind(name, indexHash(name));
+    return e != nullptr ? e->first : nullptr;
+}
+
+Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler,
+                               OperatorHandler operation)
+{
+    int index = hashName(name);
+    for (int probes = 0; slots_[static_cast<size_t>(index)] != nullptr && probes < SYMBOL_SLOTS; ++probes)
+        index = (index + 1) % SYMBOL_SLOTS;
+    if (slots_[static_cast<size_t>(index)] != nullptr) {
+        diag_.reportError("Symbol table entry full");
+        return nullptr;
+    }
+    Symbol* s;
+    try {
+        records_.emplace_back();
+        s = &records_.back();
+    } catch (const std::bad_alloc&) {
+        diag_.reportError("No symbol space left for structures");
+        return nullptr;
+    }
+    try {
+        s->name.assign(name);
+    } catch (const std::bad_alloc&) {
+        records_.pop_back();
+        diag_.reportError("No symbol space left for strings");
+        return nullptr;
+    }
+    s->value = value;
+    s->type = type;
+    s->handler = handler;
+    s->operation = operation;
+    s->flags = 0;
+    s->recordNumber = recordCount_++;
+    slots_[static_cast<size_t>(index)] = s;
+    if (!name.empty()) {
+        IndexEntry& e = indexEntryFor(name);
+        if (e.last != nullptr)
+            e.last->nextSameName = s;
+        e.last = s;
+        if (e.first == nullptr)
+            e.first = s;
+    }
+    return s;
+}
+
+void SymbolTable::registerName(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler)
+{
+    addSymbol(name, type, value, handler);
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    addSymbol(lower, type, value, handler);
+}
+
+void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
+{
+    Symbol* s = findSymbol(existing);
+    if (s == nullptr) {
+        std::string name(existing);
+        diag_.reportError("Unable to Dup symbol '%s'", name.c_str());
+        return;
+    }
+    // Copy the fields first: adding may not move records, but keep it plain.
+    uint8_t type = s->type;
+    uint16_t value = s->value;
+    uint16_t flags = s->flags;
+    DirectiveHandler handler = s->handler;
+    OperatorHandler operation = s->operation;
+    Symbol* copy = addSymbol(newName, type, value, handler, operation);
+    if (copy != nullptr)
+        copy->flags = flags;
+}
+
+void SymbolTable::undefSymbol(std::string_view name, bool complain)
+{
+    IndexEntry* e = indexFind(name, indexHash(name));
+    if (e == nullptr || e->first == nullptr) {
+        if (complain) {
+            std::string n(name);
+            diag_.reportError("Unable to Undef symbol '%s'", n.c_str());
+        }
+        return;
+    }
+    Symbol* s = e->first;
+    s->name.clear();
+    e->first = s->nextSameName;
+    if (e->first == nullptr)
+        e->last = nullptr;
+}

@@ -1,0 +1,98 @@
+#include "symbols/reports.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "directives/directive_table.h"
+#include "directives/segments.h"
+#include "driver/Assembler.h"
+#include "expr/operators.h"
+#include "listing/listing.h"
+
+int compareByName(const Symbol* a, const Symbol* b)
+{
+    if (a == nullptr)
+        return 1;
+    if (b == nullptr)
+        return -1;
+    size_t n = std::min(a->name.size(), b->name.size());
+    int c = std::memcmp(a->name.data(), b->name.data(), n);
+    if (c != 0)
+        return c;
+    return a->name.size() < b->name.size() ? -1 : (a->name.size() > b->name.size() ? 1 : 0);
+}
+
+int compareByValue(const Symbol* a, const Symbol* b)
+{
+    if (a == nullptr)
+        return 1;
+    if (b == nullptr)
+        return -1;
+    return a->value < b->value ? -1 : (a->value > b->value ? 1 : 0);
+}
+
+namespace {
+
+void writeEntry(TextStream& stream, const Symbol& s)
+{
+    char buf[8];
+    fmt::hex4(buf, s.value);
+    buf[4] = ' ';
+    stream.write(buf, 5);
+    stream.printf("%-14.14s", s.name.c_str());
+}
+
+}  // namespace
+
+void writeSymbolListing(Assembler& as, TextStream& stream)
+{
+    auto& slots = as.symbols.slots();
+    auto compare = as.st.sortByName ? compareByName : compareByValue;
+    std::stable_sort(slots.begin(), slots.end(),
+                     [compare](const Symbol* a, const Symbol* b) { return compare(a, b) < 0; });
+
+    unsigned column = 0;
+    auto group = [&](auto belongs) {
+        for (const Symbol* s : slots) {
+            if (s == nullptr || (s->type != LABEL && s->type != BIT) || !belongs(*s))
+                continue;
+            writeEntry(stream, *s);
+            column += 20;
+            if (column >= as.st.pageWidth) {
+                stream.put('\n');
+                column = 0;
+            } else {
+                stream.put(' ');
+            }
+        }
+        stream.put('\n');
+    };
+
+    stream.write("CONSTANTS\n");
+    group([](const Symbol& s) { return (s.flags & SYM_ASSIGNED) != 0; });
+    for (int n = 0; n < SEGMENT_COUNT; ++n) {
+        if (as.segments.segments[static_cast<size_t>(n)].total == 0)
+            continue;
+        if (column != 0) {
+            stream.put('\n');
+            column = 0;
+        }
+        writeSegmentInfo(as, stream, n);
+        group([n](const Symbol& s) { return (s.flags & SYM_ADDRESS) != 0 && (s.flags >> 2) == n; });
+    }
+}
+
+void dumpSymbolTable(Assembler& as)
+{
+    for (const Symbol* s : as.symbols.slots()) {
+        if (s == nullptr)
+            continue;
+        int handler = s->operation != nullptr ? operatorHandlerNumber(s->operation) : directiveHandlerNumber(s->handler);
+        as.console.printf("%5x '%10s'= %6d,%6d,%6d  [%-8s]", s->recordNumber, s->name.c_str(),
+                          static_cast<int16_t>(s->flags), static_cast<int16_t>(s->value), handler,
+                          symbolTypeName(s->type));
+        if (s->type == DEFINE && s->value < as.defineTexts.size())
+            as.console.printf(" = %s", as.defineTexts[s->value].c_str());
+        as.console.put('\n');
+    }
+}
