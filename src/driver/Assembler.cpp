@@ -59,16 +59,10 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
     if (arguments.empty())
         printUsage(*this);
 
-    symbols.clearSymbols();
-    symbols.addSymbol("_ZAVRO", CONST, 1);
-    if (!loadDefinitions(*this, definitionFile)) {
+    if (!enterPredefinedNames(definitionFile)) {
         errorStream.printf("open failure on data file %s", definitionFile.c_str());
         return 1;
     }
-    registerOperators(*this);
-    registerDirectives(*this);
-    registerConstants(*this);
-    symbols.undefSymbol("SUB", true);
 
     const std::string firstName = st.fileNames.empty() ? std::string() : st.fileNames[0];
     st.currentFileName = buildFileName(firstName, ".a85");
@@ -98,6 +92,19 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
 
     runPasses(*this);
     return st.errorCount != 0 ? 4 : 0;
+}
+
+bool Assembler::enterPredefinedNames(const std::string& definitionFile)
+{
+    symbols.clearSymbols();
+    symbols.addSymbol("_ZAVRO", CONST, 1);
+    if (!loadDefinitions(*this, definitionFile))
+        return false;
+    registerOperators(*this);
+    registerDirectives(*this);
+    registerConstants(*this);
+    symbols.undefSymbol("SUB", true);
+    return true;
 }
 
 void Assembler::closeOpenFiles()

@@ -42,6 +42,12 @@ public:
 
     int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // Fills the symbol table with everything known before the first source
+    // line: "_ZAVRO", the mnemonics of the definition file, the operators,
+    // the segment names and directives, the built-in constants (less SUB).
+    // Returns false when the definition file cannot be opened.
+    bool enterPredefinedNames(const std::string& definitionFile);
+
     AsmState st;
     FileSystem& fs;
     TextStream console;

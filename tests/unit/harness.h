@@ -1,0 +1,71 @@
+// Helpers for unit tests: an Assembler in memory with the real definition
+// file, and whole runs on sources held in memory.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/Assembler.h"
+#include "driver/FileSystem.h"
+
+namespace test {
+
+// Contents of data/8085.defs.
+const std::string& definitionFileText();
+
+// Captures what a stream receives.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    FILE* file() { return file_; }
+    std::string text();
+
+private:
+    FILE* file_;
+    char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// An Assembler with every start-up name entered, as at the first line of
+// pass 1 (the listing stream is the console).  Use it to drive the scanner,
+// the evaluator and the handlers on a text.
+class Fixture {
+public:
+    Fixture();
+    Assembler& as() { return *as_; }
+    // Makes text the scanner's current line.
+    void setLine(const std::string& text);
+    // Evaluates the current line's expression.
+    uint16_t eval(const std::string& text);
+    // Everything written to the console so far.
+    std::string console() { return out_.text(); }
+    std::string errors() { return err_.text(); }
+
+    MemoryFileSystem fs;
+
+private:
+    Capture out_;
+    Capture err_;
+    std::unique_ptr<Assembler> as_;
+    std::string line_;
+};
+
+struct RunResult {
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> files;  // every file after the run
+};
+
+// A whole run of the assembler on files held in memory.  "8085.defs" is
+// provided unless the files give their own.
+RunResult run(std::map<std::string, std::string> files, const std::vector<std::string>& arguments,
+              const char* environment = nullptr);
+
+}  // namespace test
