@@ -61,10 +61,10 @@ bool loadDefinitions(Assembler& as, const std::string& path)
     if (file == nullptr)
         return false;
     char line[SOURCE_LINE_SIZE];
-    bool ended = false;
+    SourceReader reader(file);
     std::vector<OpcodeEntry>& table = as.opcodes.entries;
     // MNEMONIC symbols hold the index in 16 bits.
-    while (table.size() <= 0xFFFF && readTextLine(file, line, SOURCE_LINE_SIZE, ended)) {
+    while (table.size() <= 0xFFFF && reader.readLine(line, SOURCE_LINE_SIZE)) {
         int n = 0;
         while (line[n] != '\0' && !isFieldBlank(line[n]))
             ++n;

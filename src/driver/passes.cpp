@@ -21,10 +21,10 @@ void assembleFile(Assembler& as, FILE* file, int pass)
 {
     char line[SOURCE_LINE_SIZE];
     char copy[SOURCE_LINE_SIZE];
-    bool ended = false;
     std::fseek(file, 0, SEEK_SET);
-    while (readTextLine(file, line, SOURCE_LINE_SIZE, ended)) {
-        std::memcpy(copy, line, sizeof line);
+    SourceReader reader(file);
+    while (reader.readLine(line, SOURCE_LINE_SIZE)) {
+        std::memcpy(copy, line, std::strlen(line) + 1);
         as.scanner.setLine(line);
         as.scanner.clearPushBack();
         ++as.st.lineNumber;

@@ -3,25 +3,24 @@
 
 #include <cstdio>
 
-// Reads the next line: CR and NUL bytes are dropped and a Ctrl-Z byte ends
-// the file (`ended` remembers it).  At most size - 1 characters are read, the
-// line feed included when it fits; the line is NUL-terminated.  Returns
-// false at the end of the file.
-inline bool readTextLine(FILE* file, char* line, int size, bool& ended)
-{
-    int n = 0;
-    while (!ended && n < size - 1) {
-        int c = getc_unlocked(file);
-        if (c == EOF || c == 0x1A) {
-            ended = true;
-            break;
-        }
-        if (c == '\r' || c == 0)
-            continue;
-        line[n++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    line[n] = '\0';
-    return n > 0;
-}
+// Reads a file as DOS text: CR and NUL bytes are dropped and a Ctrl-Z byte
+// ends the file.  The file is read through a buffer of its own, so that a
+// line costs a few instructions per character.
+class SourceReader {
+public:
+    explicit SourceReader(FILE* file) : file_(file) {}
+
+    // Reads the next line, at most size - 1 characters, the line feed
+    // included when it fits; the line is NUL-terminated.  Returns false at
+    // the end of the file.
+    bool readLine(char* line, int size);
+
+private:
+    bool fill();
+
+    FILE* file_;
+    bool ended_ = false;
+    int pos_ = 0;
+    int count_ = 0;
+    char buffer_[8192];
+};

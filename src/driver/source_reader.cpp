@@ -1,0 +1,47 @@
+#include "driver/source_reader.h"
+
+bool SourceReader::fill()
+{
+    if (ended_)
+        return false;
+    size_t n = std::fread(buffer_, 1, sizeof buffer_, file_);
+    pos_ = 0;
+    count_ = static_cast<int>(n);
+    if (n == 0)
+        ended_ = true;
+    return n != 0;
+}
+
+bool SourceReader::readLine(char* line, int size)
+{
+    int n = 0;
+    const int limit = size - 1;
+    while (n < limit) {
+        if (pos_ == count_ && !fill())
+            break;
+        // Copy the run of ordinary characters (all above Ctrl-Z) at once.
+        const unsigned char* src = reinterpret_cast<const unsigned char*>(buffer_) + pos_;
+        int run = count_ - pos_;
+        if (run > limit - n)
+            run = limit - n;
+        int i = 0;
+        while (i < run && src[i] > 0x1A)
+            line[n++] = static_cast<char>(src[i++]);
+        pos_ += i;
+        if (i == run)
+            continue;
+        char c = buffer_[pos_++];
+        if (c == 0x1A) {
+            ended_ = true;
+            count_ = pos_ = 0;
+            break;
+        }
+        if (c == '\r' || c == '\0')
+            continue;
+        line[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    line[n] = '\0';
+    return n > 0;
+}
