@@ -57,6 +57,8 @@ void runPasses(Assembler& as)
         st.ifActive = false;
         st.ifSkipping = false;
         st.macroRecording = false;
+        // An error of the last line of pass 1 belongs to no line of pass 2.
+        st.lineHasError = false;
 
         st.pass = pass;
         printPassBanner(as, pass);
