@@ -8,7 +8,8 @@ differences are listed in the program's MANIFEST.txt), assembles it in a
 temporary directory with the built zavro and compares the produced binary
 image with the reference .COM file byte for byte over the verified range.
 
-Usage: corpus_test.py --zavro PATH [--corpus DIR] [--keep DIR] [PROGRAM...]
+Usage: corpus_test.py --zavro PATH [--corpus DIR] [--keep DIR]
+                      [--print-converted] [PROGRAM...]
 
 Exit codes: 0 all programs identical, 1 a difference or an error,
 77 the corpus folder does not exist (the test is skipped).
@@ -91,10 +92,10 @@ def tokenize(line):
             tokens.append(("str", line[i:j + 1]))
             i = j + 1
         else:
-            m = IDENT.match(line, i) or NUMBER.match(line, i)
+            ident = IDENT.match(line, i)
+            m = ident or NUMBER.match(line, i)
             if m:
-                kind = "ident" if IDENT.match(line, i) else "num"
-                tokens.append((kind, m.group(0)))
+                tokens.append(("ident" if ident else "num", m.group(0)))
                 i = m.end()
             else:
                 tokens.append(("punct", c))
@@ -109,9 +110,10 @@ def string_text(token):
 
 
 class Statement:
-    """A line split into its label field, operation word and operand tokens.
-    `label` and `colon` are token lists (possibly empty) that stand before
-    the operation; `gap` is the blank between the label and the operation."""
+    """A line split into tokens: `head` is the label in column 1 with its
+    colons (empty when the line has no label), `gap` the blanks before the
+    operation word `op` (a token, or None), `operands` the rest up to the
+    comment, and `comment` the comment text."""
 
     def __init__(self, line):
         self.tokens = tokenize(line)
@@ -120,12 +122,9 @@ class Statement:
             self.comment = self.tokens.pop()[1]
         t = self.tokens
         i = 0
-        self.label = []
         if t and t[0][0] == "ident":
-            self.label = [t[0]]
             i = 1
             while i < len(t) and t[i] == ("punct", ":"):
-                self.label.append(t[i])
                 i += 1
         self.head = t[:i]
         j = i
@@ -139,7 +138,7 @@ class Statement:
         self.operands = t[j:]
 
     def label_name(self):
-        return self.label[0][1] if self.label else None
+        return self.head[0][1] if self.head else None
 
     def op_word(self):
         return self.op[1].lower() if self.op else ""
@@ -155,7 +154,7 @@ class Statement:
 def raw_op(line):
     """Operation word of a line in the other dialect's macro layer, where a
     label may still contain '&' splices; lower case."""
-    s = line.split(";", 1)[0]
+    s = "".join(text for kind, text in tokenize(line) if kind != "comment")
     if s[:1] not in ("", " ", "\t"):
         m = re.match(r"[^\s:]*:*", s)
         s = s[m.end():]
@@ -270,6 +269,8 @@ class MacroLayer:
             if op in ("irp", "irpc"):
                 raise ConversionError("unsupported block: " + line)
             if op == "macro":
+                if st.label_name() is None:
+                    raise ConversionError("MACRO without a name: " + line)
                 body, nxt = self.collect_block(lines, i)
                 params = [p.strip().lower()
                           for p in "".join(x for _, x in st.operands).split(",")
@@ -282,7 +283,7 @@ class MacroLayer:
                 body, nxt = self.collect_block(lines, i)
                 count = parse_count("".join(x for _, x in st.operands))
                 out.append(";; " + line)
-                if st.label:
+                if st.head:
                     out.append("".join(x for _, x in st.head))
                 for _ in range(count):
                     out += self.expand(body, level + 1)
@@ -293,7 +294,7 @@ class MacroLayer:
                 params, body = self.macros[op]
                 args = split_arguments("".join(x for _, x in st.operands) + st.comment)
                 out.append(";; " + line)
-                if st.label:
+                if st.head:
                     out.append("".join(x for _, x in st.head))
                 names = {p: (args[k] if k < len(args) else "") for k, p in enumerate(params)}
                 expanded = []
@@ -403,7 +404,7 @@ def convert_line(line, dialect, renames):
     def name(t, in_operand):
         if t[0] not in ("ident", "num"):
             return t
-        text = t[1].lower() if m80 else t[1]
+        text = t[1].lower() if m80 and t[0] == "ident" else t[1]
         if t[0] == "ident":
             if in_operand and text.lower() in WORD_OPERATORS and (m80 or text.isupper()):
                 return (t[0], text.upper())
@@ -512,11 +513,18 @@ def check_program(name, args, reserved):
         base = "prog"
         with open(os.path.join(work, base + ".a85"), "w", encoding="latin-1", newline="") as f:
             f.write(converted)
+        # The HEX file tells which addresses received bytes; the binary image
+        # is the file that is compared.
         rc_hex, out_hex = run_zavro(args.zavro, work, base, [])
-        emitted = read_hex(os.path.join(work, base + ".hex"))
         rc, out = run_zavro(args.zavro, work, base, ["-b", "-0%04XH" % load])
-        with open(os.path.join(work, base + ".bin"), "rb") as f:
-            image = f.read()
+        try:
+            emitted = read_hex(os.path.join(work, base + ".hex"))
+            with open(os.path.join(work, base + ".bin"), "rb") as f:
+                image = f.read()
+        except OSError as e:
+            print("%s: FAILED: no object file (%s)" % (name, e))
+            print(out_hex + out)
+            return False
         ok = report(name, info, load, reference, image, emitted, rc, rc_hex, out,
                     os.path.join(work, base + ".lst"))
         if renames:
@@ -594,6 +602,9 @@ def main():
         print("corpus folder %s does not exist: SKIPPED" % args.corpus)
         return SKIPPED
     defs = os.path.join(os.path.dirname(os.path.abspath(args.zavro)), "8085.defs")
+    if not os.path.isfile(defs):
+        print("no instruction set %s beside zavro" % defs)
+        return 1
     reserved = reserved_words(defs)
     ok = True
     for name in args.programs:
@@ -614,6 +625,9 @@ def main():
             ok = check_program(name, args, reserved) and ok
         except ConversionError as e:
             print("%s: conversion failed: %s" % (name, e))
+            ok = False
+        except subprocess.TimeoutExpired:
+            print("%s: FAILED: zavro did not finish" % name)
             ok = False
     return 0 if ok else 1
 
