@@ -1,0 +1,375 @@
+// End-to-end runs of the zavro program.  Every directory under cases/ is one
+// test: its input files are copied into a fresh directory, the program is run
+// there with the fixture's arguments and ZAVRO value, and the exit code, the
+// two console streams and every file the run created or changed are compared
+// byte for byte with the fixture's expected/ directory.  README.md describes
+// the layout.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using FileMap = std::map<std::string, std::string>;  // relative path -> content
+
+const fs::path casesRoot{ZAVRO_E2E_CASES};
+
+bool fileExists(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& content)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// Every regular file below root, by its path relative to root.
+FileMap snapshot(const fs::path& root)
+{
+    FileMap files;
+    if (!fs::is_directory(root))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).generic_string()] = readFile(entry.path());
+    }
+    return files;
+}
+
+// The arguments of a fixture: one per line of its args file.
+std::vector<std::string> readArguments(const fs::path& dir)
+{
+    std::vector<std::string> args;
+    if (!fileExists(dir / "args"))
+        return args;
+    std::string text = readFile(dir / "args");
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// Shows a piece of a file with its control characters visible.
+std::string escaped(const std::string& text)
+{
+    std::string s;
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\r': s += "\\r"; break;
+        case '\n': s += "\\n"; break;
+        case '\t': s += "\\t"; break;
+        case '\\': s += "\\\\"; break;
+        case '"': s += "\\\""; break;
+        default:
+            if (c < 0x20 || c >= 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", c);
+                s += buf;
+            } else {
+                s += static_cast<char>(c);
+            }
+        }
+    }
+    return s;
+}
+
+// The line (with its line feed) of text that holds offset, cut to a window
+// around the column of offset when it is long.
+std::string lineAround(const std::string& text, size_t offset)
+{
+    if (offset >= text.size())
+        return "(end of file)";
+    size_t start = offset;
+    while (start > 0 && text[start - 1] != '\n')
+        --start;
+    size_t end = text.find('\n', offset);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string prefix, suffix;
+    if (offset - start > 60) {
+        start = offset - 60;
+        prefix = "...";
+    }
+    if (end - start > 140) {
+        end = start + 140;
+        suffix = "...";
+    }
+    return prefix + "\"" + escaped(text.substr(start, end - start)) + "\"" + suffix;
+}
+
+// A readable account of the first difference between two contents.
+std::string describeDifference(const std::string& what, const std::string& expected, const std::string& actual)
+{
+    size_t n = std::min(expected.size(), actual.size());
+    size_t at = 0;
+    while (at < n && expected[at] == actual[at])
+        ++at;
+    size_t line = 1 + static_cast<size_t>(std::count(expected.begin(), expected.begin() + static_cast<long>(at), '\n'));
+    std::ostringstream s;
+    s << what << " differs at line " << line << " (byte " << at << "; expected " << expected.size()
+      << " bytes, got " << actual.size() << ")\n"
+      << "  expected: " << lineAround(expected, at) << "\n"
+      << "  actual:   " << lineAround(actual, at) << "\n";
+    return s.str();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    FileMap files;                    // created or changed by the run
+    std::vector<std::string> removed;  // input files the run deleted
+};
+
+std::string makeTempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "zavro-e2e-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr)
+        return {};
+    return buf.data();
+}
+
+// Runs the program for the fixture in dir.  On a failure to set the run up,
+// returns false with the reason in problem.
+bool runFixture(const fs::path& dir, Outcome& result, std::string& problem)
+{
+    const std::string base = makeTempDir();
+    if (base.empty()) {
+        problem = std::string("cannot create a temporary directory: ") + std::strerror(errno);
+        return false;
+    }
+    const fs::path work = fs::path(base) / "work";
+    fs::create_directories(work);
+    if (fs::is_directory(dir / "in"))
+        fs::copy(dir / "in", work, fs::copy_options::recursive);
+    const FileMap before = snapshot(work);
+
+    // Everything the child needs is prepared before the fork.
+    const std::string program = ZAVRO_BINARY;
+    const std::vector<std::string> args = readArguments(dir);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("ZAVRO=", 0) == 0 || entry.rfind("SOURCE_DATE_EPOCH=", 0) == 0 ||
+            entry.rfind("ZAVRO_UPDATE_FIXTURES=", 0) == 0)
+            continue;
+        envStrings.push_back(entry);
+    }
+    envStrings.push_back("SOURCE_DATE_EPOCH=0");
+    if (fileExists(dir / "env")) {
+        std::string value = readFile(dir / "env");
+        if (!value.empty() && value.back() == '\n')
+            value.pop_back();
+        envStrings.push_back("ZAVRO=" + value);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : envStrings)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const std::string workDir = work.string();
+    const std::string outPath = base + "/stdout";
+    const std::string errPath = base + "/stderr";
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        problem = std::string("fork failed: ") + std::strerror(errno);
+        fs::remove_all(base);
+        return false;
+    }
+    if (pid == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(workDir.c_str()) != 0)
+            _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            problem = std::string("waitpid failed: ") + std::strerror(errno);
+            fs::remove_all(base);
+            return false;
+        }
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else {
+        problem = "the program was killed by signal " + std::to_string(WTERMSIG(status));
+        result.exitCode = 128 + WTERMSIG(status);
+    }
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    const FileMap after = snapshot(work);
+    for (const auto& [name, content] : after) {
+        auto it = before.find(name);
+        if (it == before.end() || it->second != content)
+            result.files[name] = content;
+    }
+    for (const auto& [name, content] : before) {
+        if (after.find(name) == after.end())
+            result.removed.push_back(name);
+    }
+    fs::remove_all(base);
+    if (result.exitCode == 126 || result.exitCode == 127) {
+        problem = "the program could not be started: " + program;
+        return false;
+    }
+    return problem.empty();
+}
+
+// Every difference between the outcome and the fixture's expected/ files.
+std::string compareWithExpected(const fs::path& dir, const Outcome& got)
+{
+    const fs::path expected = dir / "expected";
+    std::ostringstream s;
+    std::string exitText = readFile(expected / "exit");
+    int wantExit = std::atoi(exitText.c_str());
+    if (!fileExists(expected / "exit"))
+        s << "expected/exit is missing\n";
+    else if (wantExit != got.exitCode)
+        s << "exit code: expected " << wantExit << ", got " << got.exitCode << "\n";
+    std::string wantOut = readFile(expected / "stdout");
+    if (wantOut != got.out)
+        s << describeDifference("standard output", wantOut, got.out);
+    std::string wantErr = readFile(expected / "stderr");
+    if (wantErr != got.err)
+        s << describeDifference("standard error", wantErr, got.err);
+    const FileMap wantFiles = snapshot(expected / "files");
+    for (const auto& [name, content] : wantFiles) {
+        auto it = got.files.find(name);
+        if (it == got.files.end())
+            s << "file " << name << ": expected but not created or changed by the run\n";
+        else if (it->second != content)
+            s << describeDifference("file " + name, content, it->second);
+    }
+    for (const auto& [name, content] : got.files) {
+        if (wantFiles.find(name) == wantFiles.end())
+            s << "file " << name << ": created or changed by the run but not expected (" << content.size()
+              << " bytes, first line " << lineAround(content, 0) << ")\n";
+    }
+    for (const auto& name : got.removed)
+        s << "input file " << name << " was removed by the run\n";
+    return s.str();
+}
+
+void writeExpected(const fs::path& dir, const Outcome& got)
+{
+    const fs::path expected = dir / "expected";
+    fs::create_directories(expected);
+    writeFile(expected / "exit", std::to_string(got.exitCode) + "\n");
+    writeFile(expected / "stdout", got.out);
+    writeFile(expected / "stderr", got.err);
+    fs::remove_all(expected / "files");
+    fs::create_directories(expected / "files");
+    for (const auto& [name, content] : got.files)
+        writeFile(expected / "files" / name, content);
+}
+
+std::vector<std::string> fixtureNames()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(casesRoot, ec)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+class Fixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(Fixture, Run)
+{
+    const fs::path dir = casesRoot / GetParam();
+    const bool knownFault = fileExists(dir / "known-fault");
+    const std::string reason = knownFault ? firstLine(readFile(dir / "known-fault")) : std::string();
+    const char* update = std::getenv("ZAVRO_UPDATE_FIXTURES");
+    const bool updating = update != nullptr && std::string(update) == "1";
+
+    Outcome got;
+    std::string problem;
+    if (!runFixture(dir, got, problem)) {
+        if (knownFault)
+            GTEST_SKIP() << "known fault: " << reason << "\n" << problem;
+        FAIL() << problem;
+    }
+
+    if (updating && !knownFault) {
+        writeExpected(dir, got);
+        std::printf("updated %s\n", dir.string().c_str());
+        return;
+    }
+    const std::string differences = compareWithExpected(dir, got);
+    if (knownFault) {
+        if (differences.empty())
+            FAIL() << "the known fault is gone (" << reason << "): delete " << (dir / "known-fault").string();
+        GTEST_SKIP() << "known fault: " << reason << "\n" << differences;
+    }
+    EXPECT_TRUE(differences.empty()) << "fixture " << dir.string() << "\n" << differences;
+}
+
+INSTANTIATE_TEST_SUITE_P(e2e, Fixture, testing::ValuesIn(fixtureNames()), testName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
+
+}  // namespace
