@@ -1,0 +1,45 @@
+// Shared pieces of the fuzz targets: one whole run of the assembler on
+// files held in memory, with the real definition file, and checks on the
+// files that the run wrote.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/FileSystem.h"
+
+namespace fuzz {
+
+// Contents of data/8085.defs and of fuzz/definitions_program.a85 (a source
+// that uses every instruction), built into the targets.
+std::string_view definitionFileText();
+std::string_view instructionSetProgramText();
+
+struct RunOutput {
+    int exitCode = 0;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs a fresh Assembler over fs with the given arguments and ZAVRO value
+// (null for none).  Standard input is /dev/null.  The definition file is
+// "8085.defs" in fs (the caller puts it there).  Afterwards the files that
+// the run wrote are checked (see checkRun); a broken check aborts.
+RunOutput assemble(MemoryFileSystem& fs, const std::vector<std::string>& arguments,
+                   const char* environment);
+
+// Checks that hold for every run: the exit code is 0, 1 or 4; every line
+// feed of a listing or object text file comes as CR LF; every Intel HEX and
+// S-record line is well formed with a correct checksum.  Aborts with a
+// message on standard error when one fails.
+void checkRun(const MemoryFileSystem& fs, const RunOutput& run);
+
+// Splits data at every occurrence of separator; at most maxParts parts
+// (the last part keeps any further separators).
+std::vector<std::string_view> split(std::string_view data, std::string_view separator, size_t maxParts);
+
+}  // namespace fuzz

@@ -1,0 +1,25 @@
+# Runs a fuzz target once over every input file in the given directories and
+# fails when any of them fails.
+# Script mode: cmake -DFUZZER=<target> "-DDIRS=<dir>|<dir>..." -P run_inputs.cmake
+string(REPLACE "|" ";" dirs "${DIRS}")
+set(inputs)
+foreach(dir ${dirs})
+  file(GLOB found LIST_DIRECTORIES false "${dir}/*")
+  foreach(f ${found})
+    get_filename_component(base "${f}" NAME)
+    if(NOT base MATCHES "^\\.")
+      list(APPEND inputs "${f}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH inputs count)
+if(count EQUAL 0)
+  message(STATUS "no inputs in ${DIRS}")
+  return()
+endif()
+message(STATUS "running ${FUZZER} over ${count} inputs")
+execute_process(COMMAND "${FUZZER}" -timeout=10 -rss_limit_mb=512 ${inputs}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${FUZZER} failed (${rc}) on one of the inputs above")
+endif()
