@@ -112,11 +112,9 @@ uint16_t handlePrint(Assembler& as, CharSource source, int)
     return 0;
 }
 
-uint16_t handleObject(Assembler& as, CharSource source, int pass)
+uint16_t handleObject(Assembler& as, CharSource source, int)
 {
     as.st.objectOn = evaluate(as, source) != 0;
-    if (pass == 2 && as.st.objectOn)
-        as.st.objectUsedInPass2 = true;
     return 0;
 }
 

@@ -95,8 +95,9 @@ uint16_t handleSeg(Assembler& as, CharSource source, int pass)
             as.st.currentSegment = static_cast<uint8_t>(n);
         else
             as.reportError("Invalid Segment Number, use Names");
-    } else if (word.empty()) {
-        // ASEG alone: one segment of its own, allocated at its first use.
+    } else if (word.empty() || word[0] == ';') {
+        // ASEG alone (or followed by a comment): one segment of its own,
+        // allocated at its first use.
         if (as.segments.unnamedSegment < 0 && pass == 1)
             as.segments.unnamedSegment = allocateSegment(as);
         if (as.segments.unnamedSegment >= 0)

@@ -84,7 +84,7 @@ struct AsmState {
 
     // Object output.
     uint8_t fillByte = 0xFF;
-    bool objectUsedInPass2 = false;  // object output was on at some moment of pass 2
+    bool objectReceivedBytes = false;  // a code byte reached the object writer
 
     // Conditional assembly.
     bool ifActive = false;

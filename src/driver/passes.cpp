@@ -72,8 +72,6 @@ void runPasses(Assembler& as)
         st.lineNumber = 0;
         st.macroDefinitionDepth = 0;
         st.conditionalDepth = 0;
-        if (pass == 2)
-            st.objectUsedInPass2 = st.objectOn;
 
         assembleFile(as, as.sourceFile, pass);
 

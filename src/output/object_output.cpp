@@ -53,12 +53,12 @@ void ObjectText::writeOut()
 
 void emitObject(Assembler& as, TextStream* stream, uint16_t address, uint8_t byte, bool end)
 {
-    // The end mark also reaches the writer when output was switched off
-    // after having been on, so that collected records are never lost.
-    if (!as.st.objectOn && !(end && as.st.objectUsedInPass2))
+    // The end mark also reaches a writer that has received bytes while
+    // output was on, so that the records it collected are never lost.
+    if (stream == nullptr || (!as.st.objectOn && !(end && as.st.objectReceivedBytes)))
         return;
-    if (stream == nullptr)
-        return;
+    if (!end)
+        as.st.objectReceivedBytes = true;
     switch (as.st.objectFormat) {
     case BINARY_IMAGE: writeBinaryImage(as, *stream, address, byte, end); break;
     case MOTOROLA_SRECORD: writeSRecords(as, *stream, address, byte, end); break;
