@@ -16,8 +16,8 @@ uint16_t opLessEqual(Assembler&, uint16_t l, uint16_t r) { return l <= r ? 1 : 0
 uint16_t opGreater(Assembler&, uint16_t l, uint16_t r) { return l > r ? 1 : 0; }
 uint16_t opGreaterEqual(Assembler&, uint16_t l, uint16_t r) { return l >= r ? 1 : 0; }
 // Shift counts of 16 or more shift every bit out.
-uint16_t opShiftLeft(Assembler&, uint16_t l, uint16_t r) { return r >= 16 ? 0 : static_cast<uint16_t>(l << r); }
-uint16_t opShiftRight(Assembler&, uint16_t l, uint16_t r) { return r >= 16 ? 0 : static_cast<uint16_t>(l >> r); }
+uint16_t opShiftLeft(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(r >= 16 ? 0 : l << r); }
+uint16_t opShiftRight(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(r >= 16 ? 0 : l >> r); }
 uint16_t opAdd(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l + r); }
 uint16_t opSubtract(Assembler&, uint16_t l, uint16_t r) { return static_cast<uint16_t>(l - r); }
 uint16_t opMultiply(Assembler&, uint16_t l, uint16_t r)
