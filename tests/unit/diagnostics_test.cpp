@@ -1,0 +1,207 @@
+// The error routine (error line, where it goes, the counts) and the
+// end-of-assembly summary.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+#include "listing/diagnostics.h"
+#include "symbols/SymbolTable.h"
+
+namespace {
+
+// Diagnostics with a console and a listing file of their own.
+struct Diag {
+    test::Capture out;
+    test::Capture lst;
+    AsmState st;
+    TextStream console{out.file(), false};
+    TextStream listing{lst.file(), true};
+    Diagnostics diag{st, console};
+    SymbolTable symbols{diag};
+
+    Diag() { st.listFile = &listing; }
+    std::string summary()
+    {
+        test::Capture c;
+        TextStream s(c.file(), false);
+        diag.writeSummary(s, symbols);
+        return c.text();
+    }
+};
+
+TEST(ReportError, ErrorLineForms)
+{
+    struct Case {
+        uint32_t line;
+        bool quiet;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {12, false, "** ERROR Line 0012 Label 'LOOP' : Undefined\n"},
+        {0, false, "** ERROR Line 0000 Label 'LOOP' : Undefined\n"},
+        {9999, false, "** ERROR Line 9999 Label 'LOOP' : Undefined\n"},
+        {12345, false, "** ERROR Line 12345 Label 'LOOP' : Undefined\n"},
+        {70000, false, "** ERROR Line 70000 Label 'LOOP' : Undefined\n"},
+        {4294967295u, false, "** ERROR Line 4294967295 Label 'LOOP' : Undefined\n"},
+        {12, true, "test.a85:0012:ERROR Label 'LOOP' : Undefined\n"},
+        {123456, true, "test.a85:123456:ERROR Label 'LOOP' : Undefined\n"},
+    };
+    for (const Case& c : cases) {
+        Diag d;
+        d.st.lineNumber = c.line;
+        d.st.quietMode = c.quiet;
+        d.st.currentFileName = "test.a85";
+        EXPECT_EQ(d.diag.reportError("Label '%s' : Undefined", "LOOP"), 0);
+        EXPECT_EQ(d.out.text(), c.expected);
+        std::string crlf = c.expected;
+        crlf.insert(crlf.size() - 1, "\r");
+        EXPECT_EQ(d.lst.text(), crlf);
+    }
+}
+
+TEST(ReportError, WhereTheErrorLineGoes)
+{
+    enum Listing { FILE_STREAM, CONSOLE, NONE };
+    struct Case {
+        Listing listing;
+        bool listingOn;
+        int inListing;
+        int onConsole;
+    };
+    const Case cases[] = {
+        {FILE_STREAM, true, 1, 1},  // listing file and console
+        {FILE_STREAM, false, 0, 1}, // -l: console only
+        {CONSOLE, true, 0, 1},      // -c: once
+        {CONSOLE, false, 0, 0},     // -c -l: nowhere, still counted
+        {NONE, true, 0, 1},         // before the listing is open
+    };
+    const std::string line = "** ERROR Line 0003 Warning : Open IF-ENDIF Definition\n";
+    for (const Case& c : cases) {
+        Diag d;
+        d.st.lineNumber = 3;
+        d.st.listingOn = c.listingOn;
+        d.st.listFile = c.listing == FILE_STREAM ? &d.listing : c.listing == CONSOLE ? &d.console : nullptr;
+        d.diag.reportError("Warning : Open IF-ENDIF Definition");
+        d.diag.reportError("Warning : Open IF-ENDIF Definition");
+        std::string console;
+        std::string listing;
+        for (int i = 0; i < 2 * c.onConsole; ++i)
+            console += line;
+        for (int i = 0; i < 2 * c.inListing; ++i)
+            listing += "** ERROR Line 0003 Warning : Open IF-ENDIF Definition\r\n";
+        EXPECT_EQ(d.out.text(), console) << c.listing << c.listingOn;
+        EXPECT_EQ(d.lst.text(), listing) << c.listing << c.listingOn;
+        EXPECT_EQ(d.st.errorCount, 2u);
+        EXPECT_TRUE(d.st.lineHasError);
+    }
+}
+
+TEST(ReportError, MessageIsFormattedWhole)
+{
+    Diag d;
+    d.st.listFile = nullptr;
+    const std::string longName(1500, 'q');
+    d.diag.reportError("Label '%s' : Undefined", longName.c_str());
+    d.diag.reportError("%d%% of %c, %04x", 50, 'Z', 0xAB);
+    d.diag.reportError("plain %% text");
+    EXPECT_EQ(d.out.text(), "** ERROR Line 0000 Label '" + longName +
+                                "' : Undefined\n"
+                                "** ERROR Line 0000 50% of Z, 00ab\n"
+                                "** ERROR Line 0000 plain % text\n");
+    EXPECT_EQ(d.st.errorCount, 3u);
+}
+
+TEST(ReportError, CountDoesNotWrapAt16Bits)
+{
+    Diag d;
+    d.st.listFile = nullptr;
+    d.st.errorCount = 65535;
+    d.diag.reportError("x");
+    EXPECT_EQ(d.st.errorCount, 65536u);
+    EXPECT_EQ(d.summary(), "\n- No Undefined Labels\n- 65536 Errors\n\n");
+}
+
+TEST(Summary, CountsAndPlurals)
+{
+    Diag none;
+    EXPECT_EQ(none.summary(), "\n- No Undefined Labels\n- No Errors\n\n");
+
+    Diag one;
+    one.symbols.addSymbol("LOOP", LABEL, 0xFFFF);
+    one.st.errorCount = 1;
+    EXPECT_EQ(one.summary(), "\n-   1 Undefined Label \n          LOOP\n-   1 Error \n\n");
+
+    // Slot order: LABEL1 (slot 1214) before A (slot 1885).
+    Diag two;
+    two.symbols.addSymbol("A", LABEL, 0xFFFF);
+    two.symbols.addSymbol("LABEL1", LABEL, 0xFFFF);
+    two.st.errorCount = 2;
+    EXPECT_EQ(two.summary(), "\n-   2 Undefined Labels\n          LABEL1\n          A\n-   2 Errors\n\n");
+
+    Diag many;
+    many.st.errorCount = 1000;
+    EXPECT_EQ(many.summary(), "\n- No Undefined Labels\n- 1000 Errors\n\n");
+}
+
+TEST(Summary, OnlyLabelsWithNoFlagsAreUndefined)
+{
+    Diag d;
+    d.symbols.addSymbol("ASSIGNED", LABEL, 5)->flags = SYM_ASSIGNED;
+    d.symbols.addSymbol("DEFINED", LABEL, 0x100)->flags = SYM_ADDRESS | (1 << 2);
+    d.symbols.addSymbol("CONSTANT", CONST, 0);
+    d.symbols.addSymbol("MAC", MACRO, 0);
+    d.symbols.addSymbol("BITNAME", BIT, 3);
+    d.symbols.addSymbol("SEG", SEGNAME, 2);
+    d.symbols.addSymbol("MISSING", LABEL, 0xFFFF);
+    EXPECT_EQ(d.summary(), "\n-   1 Undefined Label \n          MISSING\n- No Errors\n\n");
+}
+
+TEST(ErrorReporting, WholeRuns)
+{
+    const std::map<std::string, std::string> files = {
+        {"q.a85", "        JMP LATER\n        JMP NEVER\n        INCLUDE inc.a85\nLATER:  NOP\n"},
+        {"inc.a85", "        NOP\n        JMP INNER\n"},
+    };
+    // Quiet mode: the include file's name and its own line number.
+    auto quiet = test::run(files, {"q", "-a"});
+    EXPECT_EQ(quiet.exitCode, 4);
+    EXPECT_NE(quiet.out.find("q.a85:0002:ERROR Label 'NEVER' : Undefined\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("inc.a85:0002:ERROR Label 'INNER' : Undefined\n"), std::string::npos) << quiet.out;
+    // A forward reference defined later is not undefined; one never defined
+    // is listed.
+    EXPECT_NE(quiet.out.find("-   2 Undefined Labels\n"), std::string::npos) << quiet.out;
+    EXPECT_EQ(quiet.out.find("          LATER\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("          NEVER\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("          INNER\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.out.find("-   2 Errors\n"), std::string::npos) << quiet.out;
+    EXPECT_NE(quiet.files["q.lst"].find("q.a85:0002:ERROR Label 'NEVER' : Undefined\r\n"), std::string::npos);
+
+    const std::string error = "** ERROR Line 0002 Label 'NEVER' : Undefined\n";
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+            ++n;
+        return n;
+    };
+    auto console = test::run(files, {"q", "-c"});
+    EXPECT_EQ(count(console.out, error), 1) << console.out;
+    auto noListing = test::run(files, {"q", "-l"});
+    EXPECT_EQ(count(noListing.out, error), 1) << noListing.out;
+    EXPECT_EQ(noListing.files["q.lst"].find("ERROR"), std::string::npos);
+    auto nowhere = test::run(files, {"q", "-c", "-l"});
+    EXPECT_EQ(nowhere.exitCode, 4);
+    EXPECT_EQ(count(nowhere.out, "ERROR"), 0) << nowhere.out;
+}
+
+TEST(ErrorReporting, LineNumbersAbove65535)
+{
+    std::string source(70000, '\n');
+    source += "        JMP NOWHERE\n";
+    auto r = test::run({{"big.a85", source}}, {"big", "-l"});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_NE(r.out.find("** ERROR Line 70001 Label 'NOWHERE' : Undefined\n"), std::string::npos)
+        << r.out.substr(0, 500);
+}
+
+}  // namespace
