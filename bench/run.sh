@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The zavro benchmark: throughput and peak memory of whole runs on generated
+# programs of 5,000 and 50,000 lines, and the symbol lookup benchmark.
+#
+#   bench/run.sh             build, generate, measure, print the tables
+#   bench/run.sh --profile   the same, then a callgrind profile of the
+#                            50,000-line listing + HEX run
+#
+# Environment: RUNS (runs per figure, default 7), BUILD_DIR (default
+# build-bench in the repository), SEED (generator seed, default 1).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build-bench}
+RUNS=${RUNS:-7}
+SEED=${SEED:-1}
+PROFILE=0
+for arg in "$@"; do
+    case "$arg" in
+        --profile) PROFILE=1 ;;
+        *) echo "usage: bench/run.sh [--profile]" >&2; exit 2 ;;
+    esac
+done
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+echo "== building zavro (Release) in $BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" >/dev/null
+echo "== building the benchmark tools in $BUILD/bench-tools"
+cmake -S "$ROOT/bench" -B "$BUILD/bench-tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD/bench-tools" -j "$JOBS" >/dev/null
+
+ZAVRO=$BUILD/zavro
+RUNSTAT=$BUILD/bench-tools/runstat
+WORK=$BUILD/bench-work
+mkdir -p "$WORK"
+
+echo "== generating the programs in $WORK"
+python3 "$ROOT/bench/generate.py" --lines 5000 --seed "$SEED" --out "$WORK/gen5k" --stats > "$WORK/gen5k.json"
+python3 "$ROOT/bench/generate.py" --lines 50000 --seed "$SEED" --out "$WORK/gen50k" --stats > "$WORK/gen50k.json"
+printf '        END\n' > "$WORK/empty.a85"
+
+# Every program must assemble without a single error.
+for prog in empty gen5k gen50k; do
+    status=0
+    (cd "$WORK" && "$ZAVRO" "$prog" > "$prog.out") || status=$?
+    if [ "$status" -ne 0 ] || ! grep -q -- "- No Errors" "$WORK/$prog.lst"; then
+        echo "bench: $prog.a85 does not assemble cleanly (exit code $status); see $WORK/$prog.out" >&2
+        exit 1
+    fi
+done
+echo "   all three assemble with exit code 0 and \"- No Errors\""
+
+lines_of() {
+    cat "$WORK/$1.a85" $( [ -f "$WORK/${1}_io.inc" ] && echo "$WORK/${1}_io.inc" ) | wc -l
+}
+
+RESULTS=$WORK/results.txt
+: > "$RESULTS"
+measure() {  # name mode lines options...
+    local prog=$1 mode=$2 lines=$3
+    shift 3
+    local json
+    json=$("$RUNSTAT" -n "$RUNS" -C "$WORK" -- "$ZAVRO" "$prog" "$@")
+    echo "$prog $mode $lines $json" >> "$RESULTS"
+}
+
+echo "== measuring ($RUNS runs each, medians)"
+measure empty a "$(lines_of empty)"
+for prog in gen5k gen50k; do
+    n=$(lines_of "$prog")
+    measure "$prog" a "$n"
+    measure "$prog" b "$n" -l
+    measure "$prog" c "$n" -b
+done
+
+python3 - "$RESULTS" <<'EOF'
+import json, sys
+
+rows = []
+for line in open(sys.argv[1]):
+    prog, mode, lines, js = line.split(" ", 3)
+    rows.append((prog, mode, int(lines), json.loads(js)))
+names = {"a": "(a) listing + HEX", "b": "(b) HEX only, -l", "c": "(c) listing + binary, -b"}
+print()
+print("%-7s %7s  %-25s %9s %12s %9s %10s" % ("program", "lines", "mode", "wall ms", "lines/s", "ns/line",
+                                             "peak RSS"))
+for prog, mode, lines, r in rows:
+    if prog == "empty":
+        continue
+    w = r["wall_median"]
+    print("%-7s %7d  %-25s %9.2f %12s %9.0f %7d KiB" % (prog, lines, names[mode], w * 1e3,
+                                                      format(int(lines / w), ","), w / lines * 1e9,
+                                                      r["rss_max_kib"]))
+get = {(p, m): (n, r) for p, m, n, r in rows}
+e = get[("empty", "a")][1]["wall_median"]
+n5, r5 = get[("gen5k", "a")]
+n50, r50 = get[("gen50k", "a")]
+t5, t50 = r5["wall_median"], r50["wall_median"]
+print()
+print("per-line cost of (a): %.0f ns at %d lines, %.0f ns at %d lines" % (t5 / n5 * 1e9, n5, t50 / n50 * 1e9, n50))
+print("start-up (one-line program): %.2f ms; cost of each further line between the two sizes: %.0f ns"
+      % (e * 1e3, (t50 - t5) / (n50 - n5) * 1e9))
+print("peak RSS: largest of all runs %d KiB; the one-line program %d KiB"
+      % (max(r["rss_max_kib"] for _, _, _, r in rows), rows[0][3]["rss_max_kib"]))
+rate = n50 / t50
+rss = max(r["rss_max_kib"] for _, _, _, r in rows)
+print()
+print("target >= 1,500,000 lines/s for (a) at %d lines: %s (%s)" % (n50, "met" if rate >= 1.5e6 else "NOT met",
+                                                                   format(int(rate), ",")))
+print("target peak RSS < 4 MB (4096 KiB):            %s (%d KiB)" % ("met" if rss < 4096 else "NOT met", rss))
+EOF
+echo "   peak RSS is ru_maxrss from wait4 (getrusage of the reaped child), wall time from CLOCK_MONOTONIC"
+if command -v /usr/bin/time >/dev/null 2>&1; then
+    rss=$( (cd "$WORK" && /usr/bin/time -f %M "$ZAVRO" gen50k 2>&1 >/dev/null) | tail -1)
+    echo "   cross-check: /usr/bin/time -f %M on gen50k (a): $rss KiB"
+fi
+
+echo
+echo "== symbol lookup"
+"$BUILD/bench-tools/lookup_bench" "$ROOT/data/8085.defs"
+
+if [ "$PROFILE" -eq 1 ]; then
+    echo
+    echo "== callgrind profile of gen50k (a)"
+    if ! command -v valgrind >/dev/null 2>&1; then
+        echo "valgrind is not installed (apt-get install valgrind)" >&2
+        exit 1
+    fi
+    (cd "$WORK" && rm -f callgrind.out && valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
+        "$ZAVRO" gen50k > /dev/null 2> callgrind.log)
+    callgrind_annotate --auto=no --inclusive=yes "$WORK/callgrind.out" > "$WORK/callgrind-inclusive.txt"
+    callgrind_annotate --auto=no "$WORK/callgrind.out" > "$WORK/callgrind-self.txt"
+    for kind in inclusive self; do
+        echo "-- top functions by $kind cost (instructions)"
+        python3 - "$WORK/callgrind-$kind.txt" <<'PY'
+import re, sys
+
+def short(name):
+    # Drops argument lists, keeps "(below main)" and "(anonymous namespace)".
+    out, depth = [], 0
+    for i, ch in enumerate(name):
+        if ch == "(" and (depth or not re.match(r"\((below main|anonymous namespace)\)", name[i:])):
+            depth += 1
+        elif ch == ")" and depth:
+            depth -= 1
+        elif not depth:
+            out.append(ch)
+    return "".join(out)
+
+text = open(sys.argv[1]).read().splitlines()
+total = next(l for l in text if "PROGRAM TOTALS" in l).split()[0]
+start = next(i for i, l in enumerate(text) if "file:function" in l) + 2
+print("   total %s" % total)
+shown = 0
+for line in text[start:]:
+    if not line.strip() or shown == 25:
+        break
+    m = re.match(r"\s*([\d,]+) \(\s*([\d.]+)%\)\s+(.*?)(?: \[(.*)\])?$", line)
+    if not m:
+        continue
+    count, pct, fn, obj = m.groups()
+    fn = short(fn.split(":", 1)[1] if fn.startswith(("???:", "./", "/")) else fn)
+    print("%14s %6s%%  %s%s" % (count, pct, fn, "" if obj is None or "zavro" in obj else "  [" + obj.rsplit("/", 1)[-1] + "]"))
+    shown += 1
+PY
+    done
+    echo "(full reports: $WORK/callgrind-inclusive.txt and callgrind-self.txt)"
+fi
