@@ -270,6 +270,7 @@ TEST(DefinitionLoader, EncodingField)
                        "NOTHEX zz.1\n"
                        "THREE 123.1\n"
                        "NODOT .2\n"
+                       "COMMA C3,1\n"
                        "HEXLEN C3.A\n"
                        "LONGLEN C3.12\n"
                        "CRLF C9.1\r\n"
@@ -278,7 +279,8 @@ TEST(DefinitionLoader, EncodingField)
     const std::pair<const char*, Encoding> cases[] = {
         {"NOP", {0x00, 0}},     {"BLANKS", {0xC3, 3}}, {"TAB", {0xCD, 3}},   {"LOWER", {0x3E, 2}},
         {"COMMENT", {0xDB, 2}}, {"ONEDIGIT", {0x07, 1}}, {"NOLENGTH", {0xC3, 0}}, {"NODIGIT", {0xC3, 0}},
-        {"NOTHEX", {0x00, 0}},  {"THREE", {0x12, 0}},  {"NODOT", {0x00, 0}}, {"HEXLEN", {0xC3, 10}},
+        {"NOTHEX", {0x00, 0}},  {"THREE", {0x12, 0}},  {"NODOT", {0x00, 0}}, {"COMMA", {0xC3, 0}},
+        {"HEXLEN", {0xC3, 10}},
         {"LONGLEN", {0xC3, 1}}, {"CRLF", {0xC9, 1}},   {"SPACE", {0x00, 0}}, {"LAST", {0x76, 1}},
     };
     for (const auto& [name, expected] : cases) {
