@@ -23,8 +23,8 @@ int hexValue(char c)
     return -1;
 }
 
-// The encoding field "%02x.%01x": blanks, one or two hex digits, ".", one
-// hex digit.  Parts that are missing leave their field 0.
+// The encoding field "%02x.%01x": blanks, one or two hex digits, ".",
+// blanks, one hex digit.  Parts that are missing leave their field 0.
 OpcodeEntry parseEncoding(const char* p)
 {
     OpcodeEntry e;
@@ -41,6 +41,8 @@ OpcodeEntry parseEncoding(const char* p)
     e.opcode = static_cast<uint8_t>(value);
     if (*p++ != '.')
         return e;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     if (hexValue(*p) >= 0)
         e.length = static_cast<uint8_t>(hexValue(*p));
     return e;

@@ -273,6 +273,7 @@ TEST(DefinitionLoader, EncodingField)
                        "COMMA C3,1\n"
                        "HEXLEN C3.A\n"
                        "LONGLEN C3.12\n"
+                       "BLANKLEN C3. 2\n"
                        "CRLF C9.1\r\n"
                        "SPACE \n"
                        "LAST 76.1"));
@@ -281,7 +282,7 @@ TEST(DefinitionLoader, EncodingField)
         {"COMMENT", {0xDB, 2}}, {"ONEDIGIT", {0x07, 1}}, {"NOLENGTH", {0xC3, 0}}, {"NODIGIT", {0xC3, 0}},
         {"NOTHEX", {0x00, 0}},  {"THREE", {0x12, 0}},  {"NODOT", {0x00, 0}}, {"COMMA", {0xC3, 0}},
         {"HEXLEN", {0xC3, 10}},
-        {"LONGLEN", {0xC3, 1}}, {"CRLF", {0xC9, 1}},   {"SPACE", {0x00, 0}}, {"LAST", {0x76, 1}},
+        {"LONGLEN", {0xC3, 1}}, {"BLANKLEN", {0xC3, 2}}, {"CRLF", {0xC9, 1}},   {"SPACE", {0x00, 0}}, {"LAST", {0x76, 1}},
     };
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(l.at(name), expected) << name;
