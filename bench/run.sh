@@ -65,7 +65,11 @@ measure() {  # name mode lines options...
     echo "$prog $mode $lines $json" >> "$RESULTS"
 }
 
-echo "== measuring ($RUNS runs each, medians)"
+load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo 0)
+echo "== measuring ($RUNS runs each, medians; load average $load on $JOBS cores)"
+if awk -v l="$load" -v n="$JOBS" 'BEGIN { exit !(l > n / 2) }'; then
+    echo "   the machine is busy: wall times will scatter (compare the min column and the CPU times)"
+fi
 measure empty a "$(lines_of empty)"
 for prog in gen5k gen50k; do
     n=$(lines_of "$prog")
@@ -83,15 +87,16 @@ for line in open(sys.argv[1]):
     rows.append((prog, mode, int(lines), json.loads(js)))
 names = {"a": "(a) listing + HEX", "b": "(b) HEX only, -l", "c": "(c) listing + binary, -b"}
 print()
-print("%-7s %7s  %-25s %9s %12s %9s %10s" % ("program", "lines", "mode", "wall ms", "lines/s", "ns/line",
-                                             "peak RSS"))
+print("%-7s %7s  %-25s %8s %8s %8s %12s %8s %10s" % ("program", "lines", "mode", "wall ms", "min ms", "cpu ms",
+                                                      "lines/s", "ns/line", "peak RSS"))
 for prog, mode, lines, r in rows:
     if prog == "empty":
         continue
     w = r["wall_median"]
-    print("%-7s %7d  %-25s %9.2f %12s %9.0f %7d KiB" % (prog, lines, names[mode], w * 1e3,
-                                                      format(int(lines / w), ","), w / lines * 1e9,
-                                                      r["rss_max_kib"]))
+    print("%-7s %7d  %-25s %8.2f %8.2f %8.2f %12s %8.0f %6d KiB" % (
+        prog, lines, names[mode], w * 1e3, r["wall_min"] * 1e3, r["cpu_median"] * 1e3,
+        format(int(lines / w), ","), w / lines * 1e9, r["rss_max_kib"]))
+print("(wall ms and cpu ms are medians; lines/s and ns/line come from the median wall time)")
 get = {(p, m): (n, r) for p, m, n, r in rows}
 e = get[("empty", "a")][1]["wall_median"]
 n5, r5 = get[("gen5k", "a")]
