@@ -7,7 +7,15 @@
 #                            50,000-line listing + HEX run
 #
 # Environment: RUNS (runs per figure, default 7), BUILD_DIR (default
-# build-bench in the repository), SEED (generator seed, default 1).
+# build-bench in the repository), SEED (generator seed, default 1), RUN_DIR
+# (where the programs are assembled; default a directory in /dev/shm when
+# it exists, else BUILD_DIR/bench-work).
+#
+# The runs happen in memory (tmpfs) so that the figures are the assembler's
+# own: on a disk file system, rewriting the existing .lst and .hex of the
+# previous run can add milliseconds of file-system work and scatter (ext4
+# flushes a truncated and rewritten file at close).  One extra row shows
+# the 50,000-line listing + HEX run in BUILD_DIR/bench-work on disk.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,8 +40,15 @@ cmake --build "$BUILD/bench-tools" -j "$JOBS" >/dev/null
 
 ZAVRO=$BUILD/zavro
 RUNSTAT=$BUILD/bench-tools/runstat
-WORK=$BUILD/bench-work
-mkdir -p "$WORK"
+DISK_WORK=$BUILD/bench-work
+if [ -n "${RUN_DIR:-}" ]; then
+    WORK=$RUN_DIR
+elif [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    WORK=/dev/shm/zavro-bench
+else
+    WORK=$DISK_WORK
+fi
+mkdir -p "$WORK" "$DISK_WORK"
 
 echo "== generating the programs in $WORK"
 python3 "$ROOT/bench/generate.py" --lines 5000 --seed "$SEED" --out "$WORK/gen5k" --stats > "$WORK/gen5k.json"
@@ -55,13 +70,13 @@ lines_of() {
     cat "$WORK/$1.a85" $( [ -f "$WORK/${1}_io.inc" ] && echo "$WORK/${1}_io.inc" ) | wc -l
 }
 
-RESULTS=$WORK/results.txt
+RESULTS=$DISK_WORK/results.txt
 : > "$RESULTS"
-measure() {  # name mode lines options...
-    local prog=$1 mode=$2 lines=$3
-    shift 3
+measure() {  # directory name mode lines options...
+    local dir=$1 prog=$2 mode=$3 lines=$4
+    shift 4
     local json
-    json=$("$RUNSTAT" -n "$RUNS" -C "$WORK" -- "$ZAVRO" "$prog" "$@")
+    json=$("$RUNSTAT" -n "$RUNS" -C "$dir" -- "$ZAVRO" "$prog" "$@")
     echo "$prog $mode $lines $json" >> "$RESULTS"
 }
 
@@ -70,22 +85,28 @@ echo "== measuring ($RUNS runs each, medians; load average $load on $JOBS cores)
 if awk -v l="$load" -v n="$JOBS" 'BEGIN { exit !(l > n / 2) }'; then
     echo "   the machine is busy: wall times will scatter (compare the min column and the CPU times)"
 fi
-measure empty a "$(lines_of empty)"
+measure "$WORK" empty a "$(lines_of empty)"
 for prog in gen5k gen50k; do
     n=$(lines_of "$prog")
-    measure "$prog" a "$n"
-    measure "$prog" b "$n" -l
-    measure "$prog" c "$n" -b
+    measure "$WORK" "$prog" a "$n"
+    measure "$WORK" "$prog" b "$n" -l
+    measure "$WORK" "$prog" c "$n" -b
 done
+if [ "$WORK" != "$DISK_WORK" ]; then
+    cp "$WORK/gen50k.a85" "$WORK/gen50k_io.inc" "$DISK_WORK/"
+    (cd "$DISK_WORK" && "$ZAVRO" gen50k > /dev/null)
+    measure "$DISK_WORK" gen50k d "$(lines_of gen50k)"
+fi
 
-python3 - "$RESULTS" <<'EOF'
+python3 - "$RESULTS" "$WORK" "$DISK_WORK" <<'EOF'
 import json, sys
 
 rows = []
 for line in open(sys.argv[1]):
     prog, mode, lines, js = line.split(" ", 3)
     rows.append((prog, mode, int(lines), json.loads(js)))
-names = {"a": "(a) listing + HEX", "b": "(b) HEX only, -l", "c": "(c) listing + binary, -b"}
+names = {"a": "(a) listing + HEX", "b": "(b) HEX only, -l", "c": "(c) listing + binary, -b",
+         "d": "(a) on disk, see below"}
 print()
 print("%-7s %7s  %-25s %8s %8s %8s %12s %8s %10s" % ("program", "lines", "mode", "wall ms", "min ms", "cpu ms",
                                                       "lines/s", "ns/line", "peak RSS"))
@@ -97,6 +118,8 @@ for prog, mode, lines, r in rows:
         prog, lines, names[mode], w * 1e3, r["wall_min"] * 1e3, r["cpu_median"] * 1e3,
         format(int(lines / w), ","), w / lines * 1e9, r["rss_max_kib"]))
 print("(wall ms and cpu ms are medians; lines/s and ns/line come from the median wall time)")
+if any(m == "d" for _, m, _, _ in rows):
+    print("(the runs are made in %s; the row \"on disk\" repeats (a) in %s)" % (sys.argv[2], sys.argv[3]))
 get = {(p, m): (n, r) for p, m, n, r in rows}
 e = get[("empty", "a")][1]["wall_median"]
 n5, r5 = get[("gen5k", "a")]
@@ -132,13 +155,13 @@ if [ "$PROFILE" -eq 1 ]; then
         echo "valgrind is not installed (apt-get install valgrind)" >&2
         exit 1
     fi
-    (cd "$WORK" && rm -f callgrind.out && valgrind --tool=callgrind --callgrind-out-file=callgrind.out \
-        "$ZAVRO" gen50k > /dev/null 2> callgrind.log)
-    callgrind_annotate --auto=no --inclusive=yes "$WORK/callgrind.out" > "$WORK/callgrind-inclusive.txt"
-    callgrind_annotate --auto=no "$WORK/callgrind.out" > "$WORK/callgrind-self.txt"
+    (cd "$WORK" && valgrind --tool=callgrind --callgrind-out-file="$DISK_WORK/callgrind.out" \
+        "$ZAVRO" gen50k > /dev/null 2> "$DISK_WORK/callgrind.log")
+    callgrind_annotate --auto=no --inclusive=yes "$DISK_WORK/callgrind.out" > "$DISK_WORK/callgrind-inclusive.txt"
+    callgrind_annotate --auto=no "$DISK_WORK/callgrind.out" > "$DISK_WORK/callgrind-self.txt"
     for kind in inclusive self; do
         echo "-- top functions by $kind cost (instructions)"
-        python3 - "$WORK/callgrind-$kind.txt" <<'PY'
+        python3 - "$DISK_WORK/callgrind-$kind.txt" <<'PY'
 import re, sys
 
 def short(name):
@@ -170,5 +193,5 @@ for line in text[start:]:
     shown += 1
 PY
     done
-    echo "(full reports: $WORK/callgrind-inclusive.txt and callgrind-self.txt)"
+    echo "(full reports: $DISK_WORK/callgrind-inclusive.txt and callgrind-self.txt)"
 fi
