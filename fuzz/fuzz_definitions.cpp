@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MemoryFileSystem fs;
+    fuzz::FuzzFileSystem fs;
     fs.files["8085.defs"] = std::string(reinterpret_cast<const char*>(data), size);
     fs.files["prog.a85"] = std::string(fuzz::instructionSetProgramText());
     fuzz::assemble(fs, {"prog", "-p", "-s"}, nullptr);

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!current.empty())
         finish();
 
-    MemoryFileSystem fs;
+    fuzz::FuzzFileSystem fs;
     fs.files["8085.defs"] = std::string(fuzz::definitionFileText());
     for (const char* name : {"prog.a85", "a.a85", ".a85"})
         fs.files[name] = kSource;

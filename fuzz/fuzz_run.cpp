@@ -1,7 +1,9 @@
 #include "fuzz_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/types.h>
 
 #include "driver/Assembler.h"
 
@@ -9,30 +11,15 @@ namespace fuzz {
 
 namespace {
 
-// Captures what a stream receives, in memory.
-class MemoryStream {
-public:
-    MemoryStream() : file_(open_memstream(&data_, &size_)) {}
-    ~MemoryStream()
-    {
-        if (file_ != nullptr)
-            std::fclose(file_);
-        std::free(data_);
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    FILE* file() const { return file_; }
-    std::string text()
-    {
-        std::fflush(file_);
-        return std::string(data_, size_);
-    }
-
-private:
-    char* data_ = nullptr;
-    size_t size_ = 0;
-    FILE* file_;
-};
+ssize_t sinkWrite(void* cookie, const char* data, size_t size)
+{
+    Sink& sink = *static_cast<Sink*>(cookie);
+    size_t room = sink.limit - std::min(sink.limit, sink.data.size());
+    if (size > room)
+        sink.truncated = true;
+    sink.data.append(data, std::min(size, room));
+    return static_cast<ssize_t>(size);
+}
 
 [[noreturn]] void fail(const std::string& file, const std::string& what, std::string_view line)
 {
@@ -158,6 +145,63 @@ void dump(const MemoryFileSystem& fs, const std::vector<std::string>& arguments,
 
 }  // namespace
 
+FILE* openSink(Sink& sink)
+{
+    cookie_io_functions_t functions{};
+    functions.write = sinkWrite;
+    return fopencookie(&sink, "w", functions);
+}
+
+Limits Limits::fromEnvironment()
+{
+    Limits l;
+    if (const char* opens = std::getenv("ZAVRO_FUZZ_OPEN_LIMIT"))
+        l.opens = std::atol(opens);
+    if (const char* output = std::getenv("ZAVRO_FUZZ_OUTPUT_LIMIT"))
+        l.output = static_cast<size_t>(std::atol(output));
+    return l;
+}
+
+FuzzFileSystem::FuzzFileSystem() : limits(Limits::fromEnvironment()) {}
+
+FuzzFileSystem::~FuzzFileSystem()
+{
+    while (!writers_.empty())
+        close(writers_.begin()->first);
+}
+
+FILE* FuzzFileSystem::openRead(const std::string& path)
+{
+    if (limits.opens == 0)
+        return nullptr;
+    if (limits.opens > 0)
+        --limits.opens;
+    return MemoryFileSystem::openRead(path);
+}
+
+FILE* FuzzFileSystem::openWrite(const std::string& path)
+{
+    auto w = std::make_unique<Writer>();
+    w->path = path;
+    w->sink.limit = limits.output;
+    FILE* f = openSink(w->sink);
+    if (f != nullptr)
+        writers_[f] = std::move(w);
+    return f;
+}
+
+int FuzzFileSystem::close(FILE* file)
+{
+    auto w = writers_.find(file);
+    if (w == writers_.end())
+        return MemoryFileSystem::close(file);
+    int rc = std::fclose(file);
+    files[w->second->path] = std::move(w->second->sink.data);
+    truncated[w->second->path] = w->second->sink.truncated;
+    writers_.erase(w);
+    return rc;
+}
+
 std::vector<std::string_view> split(std::string_view data, std::string_view separator, size_t maxParts)
 {
     std::vector<std::string_view> parts;
@@ -172,34 +216,42 @@ std::vector<std::string_view> split(std::string_view data, std::string_view sepa
     return parts;
 }
 
-RunOutput assemble(MemoryFileSystem& fs, const std::vector<std::string>& arguments, const char* environment)
+RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments, const char* environment)
 {
     RunOutput r;
-    MemoryStream out;
-    MemoryStream err;
+    Sink out;
+    Sink err;
+    out.limit = err.limit = fs.limits.output;
+    FILE* outFile = openSink(out);
+    FILE* errFile = openSink(err);
     FILE* in = std::fopen("/dev/null", "rb");
-    if (out.file() == nullptr || err.file() == nullptr || in == nullptr)
+    if (outFile == nullptr || errFile == nullptr || in == nullptr)
         std::abort();
     {
-        Assembler as(fs, out.file(), err.file(), in);
+        Assembler as(fs, outFile, errFile, in);
         r.exitCode = as.run(arguments, environment, "8085.defs");
     }
     std::fclose(in);
-    r.out = out.text();
-    r.err = err.text();
+    std::fclose(outFile);
+    std::fclose(errFile);
+    r.out = std::move(out.data);
+    r.err = std::move(err.data);
     if (std::getenv("ZAVRO_FUZZ_VERBOSE") != nullptr)
         dump(fs, arguments, environment, r);
     checkRun(fs, r);
     return r;
 }
 
-void checkRun(const MemoryFileSystem& fs, const RunOutput& run)
+void checkRun(const FuzzFileSystem& fs, const RunOutput& run)
 {
     if (run.exitCode != 0 && run.exitCode != 1 && run.exitCode != 4) {
         std::fprintf(stderr, "zavro fuzz check failed: exit code %d\n", run.exitCode);
         std::abort();
     }
     for (const auto& [name, text] : fs.files) {
+        auto cut = fs.truncated.find(name);
+        if (cut != fs.truncated.end() && cut->second)
+            continue;
         if (endsWith(name, ".lst"))
             crlfLines(name, text);
         else if (endsWith(name, ".hex"))

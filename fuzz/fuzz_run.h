@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,50 @@ namespace fuzz {
 std::string_view definitionFileText();
 std::string_view instructionSetProgramText();
 
+// Where a stream's bytes go: kept in memory up to a limit, beyond which
+// they are counted and dropped.
+struct Sink {
+    std::string data;
+    size_t limit = static_cast<size_t>(-1);
+    bool truncated = false;
+};
+
+// Opens a write stream into sink.
+FILE* openSink(Sink& sink);
+
+// Limits that keep a fuzzing session going past known findings about
+// runaway INCLUDE and macro nesting, taken from the environment (no limit
+// when unset; regression runs and the smoke test leave them unset):
+// ZAVRO_FUZZ_OPEN_LIMIT, the number of files that one run may open for
+// reading (further opens fail), and ZAVRO_FUZZ_OUTPUT_LIMIT, the bytes
+// kept of each output stream and written file (the rest is dropped and the
+// file is not checked).
+struct Limits {
+    long opens = -1;
+    size_t output = static_cast<size_t>(-1);
+    static Limits fromEnvironment();
+};
+
+// A MemoryFileSystem with those limits.
+class FuzzFileSystem : public MemoryFileSystem {
+public:
+    FuzzFileSystem();
+    ~FuzzFileSystem() override;
+    FILE* openRead(const std::string& path) override;
+    FILE* openWrite(const std::string& path) override;
+    int close(FILE* file) override;
+
+    Limits limits;
+    std::map<std::string, bool> truncated;  // written files cut at the limit
+
+private:
+    struct Writer {
+        std::string path;
+        Sink sink;
+    };
+    std::map<FILE*, std::unique_ptr<Writer>> writers_;
+};
+
 struct RunOutput {
     int exitCode = 0;
     std::string out;  // standard output
@@ -29,14 +74,14 @@ struct RunOutput {
 // (null for none).  Standard input is /dev/null.  The definition file is
 // "8085.defs" in fs (the caller puts it there).  Afterwards the files that
 // the run wrote are checked (see checkRun); a broken check aborts.
-RunOutput assemble(MemoryFileSystem& fs, const std::vector<std::string>& arguments,
+RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments,
                    const char* environment);
 
 // Checks that hold for every run: the exit code is 0, 1 or 4; every line
 // feed of a listing or object text file comes as CR LF; every Intel HEX and
 // S-record line is well formed with a correct checksum.  Aborts with a
 // message on standard error when one fails.
-void checkRun(const MemoryFileSystem& fs, const RunOutput& run);
+void checkRun(const FuzzFileSystem& fs, const RunOutput& run);
 
 // Splits data at every occurrence of separator; at most maxParts parts
 // (the last part keeps any further separators).

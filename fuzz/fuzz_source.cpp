@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> parts = fuzz::split(text, "\n%%\n", 3);
 
-    MemoryFileSystem fs;
+    fuzz::FuzzFileSystem fs;
     fs.files["8085.defs"] = std::string(fuzz::definitionFileText());
     fs.files["prog.a85"] = std::string(parts[0]);
     if (parts.size() > 1)

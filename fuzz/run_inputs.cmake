@@ -1,5 +1,5 @@
-# Runs a fuzz target once over every input file in the given directories and
-# fails when any of them fails.
+# Runs a fuzz target over every input file in the given directories, one
+# process per input, and fails naming every input that fails.
 # Script mode: cmake -DFUZZER=<target> "-DDIRS=<dir>|<dir>..." -P run_inputs.cmake
 string(REPLACE "|" ";" dirs "${DIRS}")
 set(inputs)
@@ -13,13 +13,18 @@ foreach(dir ${dirs})
   endforeach()
 endforeach()
 list(LENGTH inputs count)
-if(count EQUAL 0)
-  message(STATUS "no inputs in ${DIRS}")
-  return()
-endif()
 message(STATUS "running ${FUZZER} over ${count} inputs")
-execute_process(COMMAND "${FUZZER}" -timeout=10 -rss_limit_mb=512 ${inputs}
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${FUZZER} failed (${rc}) on one of the inputs above")
+set(failed)
+foreach(input ${inputs})
+  execute_process(COMMAND "${FUZZER}" -timeout=10 -rss_limit_mb=512 "${input}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    string(REGEX MATCH "SUMMARY: [^\n]*" summary "${out}")
+    message(STATUS "FAILED (${rc}): ${input}\n${out}")
+    list(APPEND failed "${input}: ${summary}")
+  endif()
+endforeach()
+if(failed)
+  string(REPLACE ";" "\n  " failed "${failed}")
+  message(FATAL_ERROR "failing inputs:\n  ${failed}")
 endif()
