@@ -1,5 +1,7 @@
 #include "driver/source_reader.h"
 
+#include <cstring>
+
 bool SourceReader::fill()
 {
     if (ended_)
@@ -19,11 +21,25 @@ bool SourceReader::readLine(char* line, int size)
     while (n < limit) {
         if (pos_ == count_ && !fill())
             break;
-        // Copy the run of ordinary characters (all above Ctrl-Z) at once.
         const unsigned char* src = reinterpret_cast<const unsigned char*>(buffer_) + pos_;
         int run = count_ - pos_;
         if (run > limit - n)
             run = limit - n;
+        // Up to the line feed at once when that part holds no CR, NUL or Ctrl-Z.
+        const void* nl = std::memchr(src, '\n', static_cast<size_t>(run));
+        const size_t take = nl != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - src)
+                                          : static_cast<size_t>(run);
+        if (!std::memchr(src, '\r', take) && !std::memchr(src, 0, take) && !std::memchr(src, 0x1A, take)) {
+            std::memcpy(line + n, src, take);
+            n += static_cast<int>(take);
+            pos_ += static_cast<int>(take);
+            if (nl == nullptr)
+                continue;
+            line[n++] = '\n';
+            ++pos_;
+            break;
+        }
+        // Otherwise the run of ordinary characters (all above Ctrl-Z).
         int i = 0;
         while (i < run && src[i] > 0x1A)
             line[n++] = static_cast<char>(src[i++]);

@@ -2,14 +2,7 @@
 
 uint8_t lineCharSource(Scanner& s)
 {
-    if (s.atEnd)
-        return 0;
-    uint8_t c = static_cast<uint8_t>(*s.scanPos++);
-    if (c == 0) {
-        s.atEnd = true;
-        return 0;
-    }
-    return c == '\n' ? 0 : c;
+    return s.readLineChar();
 }
 
 uint8_t expansionCharSource(Scanner& s)
@@ -79,6 +72,21 @@ bool Scanner::moreOnLine(CharSource source)
 
 void Scanner::skipToEnd(CharSource source)
 {
+    if (source == lineCharSource) {
+        // The rest of the line is dropped: move to its end at once (a 0
+        // delivered last ends it at once).
+        if (lastChar != 0 && !atEnd) {
+            const char* q = scanPos;
+            while (*q != '\n' && *q != '\0')
+                ++q;
+            if (*q == '\0')
+                atEnd = true;
+            scanPos = q + 1;
+        }
+        lastChar = 0;
+        pushedBack = false;
+        return;
+    }
     pushBack();
     while (nextChar(source) != 0) {
     }
@@ -100,8 +108,72 @@ int Scanner::startToken(CharSource source)
     return c;
 }
 
+// readword on the line source: the same steps on the text itself.
+std::string_view Scanner::readwordLine()
+{
+    const char* p;
+    if (pushedBack) {
+        pushedBack = false;
+        if (lastChar == 0) {
+            wordBuffer_[0] = '\0';
+            return {wordBuffer_, 0};
+        }
+        p = scanPos - 1;  // the pushed-back character, read again from the text
+    } else if (atEnd) {
+        lastChar = 0;
+        wordBuffer_[0] = '\0';
+        return {wordBuffer_, 0};
+    } else {
+        p = scanPos;
+    }
+    auto isEnd = [](uint8_t c) { return c == 0 || c == '\n'; };
+    uint8_t c = static_cast<uint8_t>(*p);
+    while (!isEnd(c) && chars::isBlank(c))
+        c = static_cast<uint8_t>(*++p);
+    if (isEnd(c)) {
+        scanPos = p + 1;
+        if (c == 0)
+            atEnd = true;
+        lastChar = 0;
+        wordBuffer_[0] = '\0';
+        return {wordBuffer_, 0};
+    }
+    wordColumn = static_cast<uint16_t>(p - lineStart);
+    int n = 0;
+    if (chars::isNameChar(c)) {
+        while (chars::isNameChar(c)) {
+            if (n < WORD_BUFFER_SIZE - 1)
+                wordBuffer_[n++] = static_cast<char>(c);
+            c = static_cast<uint8_t>(*++p);
+        }
+    } else if (chars::isPunctuation(c)) {
+        wordBuffer_[n++] = static_cast<char>(c);
+        uint8_t d = static_cast<uint8_t>(*++p);
+        if (!isEnd(d) && isOperatorPair(c, d)) {
+            wordBuffer_[n++] = static_cast<char>(d);
+            ++p;
+        }
+        c = static_cast<uint8_t>(*p);
+    } else {
+        wordBuffer_[n++] = static_cast<char>(c);
+        c = static_cast<uint8_t>(*++p);
+    }
+    wordBuffer_[n] = '\0';
+    while (!isEnd(c) && chars::isBlank(c))
+        c = static_cast<uint8_t>(*++p);
+    // The next non-blank character is read and pushed back.
+    scanPos = p + 1;
+    if (c == 0)
+        atEnd = true;
+    lastChar = isEnd(c) ? 0 : c;
+    pushedBack = true;
+    return {wordBuffer_, static_cast<size_t>(n)};
+}
+
 std::string_view Scanner::readword(CharSource source)
 {
+    if (source == lineCharSource)
+        return readwordLine();
     int n = 0;
     if (startToken(source) < 0) {
         wordBuffer_[0] = '\0';

@@ -35,8 +35,20 @@ public:
             pushedBack = false;
             return lastChar;
         }
-        lastChar = source(*this);
+        lastChar = source == lineCharSource ? readLineChar() : source(*this);
         return lastChar;
+    }
+    // What lineCharSource delivers; nextChar reads it inline.
+    uint8_t readLineChar()
+    {
+        if (atEnd)
+            return 0;
+        uint8_t c = static_cast<uint8_t>(*scanPos++);
+        if (c == 0) {
+            atEnd = true;
+            return 0;
+        }
+        return c == '\n' ? 0 : c;
     }
     void pushBack() { pushedBack = true; }
     void clearPushBack() { pushedBack = false; }
@@ -92,6 +104,7 @@ public:
 
 private:
     int startToken(CharSource source);
+    std::string_view readwordLine();
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;

@@ -21,25 +21,6 @@ void appendSpaces(std::string& row, size_t n)
     row.append(n, ' ');
 }
 
-void appendLineNumberField(std::string& row, bool error, uint32_t lineNumber)
-{
-    char buf[16];
-    char* p = buf;
-    *p++ = error ? '>' : ' ';
-    p = fmt::dec4(p, lineNumber);
-    *p++ = error ? '<' : ' ';
-    row.append(buf, static_cast<size_t>(p - buf));
-}
-
-// The text as listed: always with its line end.
-void appendText(std::string& row, const char* text)
-{
-    size_t n = std::strlen(text);
-    row.append(text, n);
-    if (n == 0 || text[n - 1] != '\n')
-        row.push_back('\n');
-}
-
 // The date of the page header, in the fixed-width form of ctime without its
 // newline.  SOURCE_DATE_EPOCH, when set, gives a reproducible time (UTC).
 std::string headerDate()
@@ -83,43 +64,43 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
     if (paging)
         beginListRow(as, stream);
     bool hidden = text[0] == '+' && count == 0 && !st.listExpansions;
-    if (!hidden && count <= 0) {
-        row.clear();
-        char buf[8];
-        char* p = fmt::hex4(buf, address);
-        *p++ = count == -1 ? '=' : ' ';
-        row.append(buf, 5);
-        appendSpaces(row, 2 * dataColumns);
-        if (st.padDataColumn)
-            appendSpaces(row, static_cast<size_t>(padWidth(st)));
-        appendLineNumberField(row, st.lineHasError, lineNumber);
-        appendText(row, text);
-        stream.write(row);
-        if (paging)
-            endListRow(as, stream);
-    } else if (!hidden) {
-        int remaining = count;
+    if (!hidden) {
+        // Each row is built in place and written at once, with its CR LF.
+        const size_t pad = st.padDataColumn ? static_cast<size_t>(padWidth(st)) : 0;
+        const bool crlf = stream.crlf();
+        const size_t textLen = std::strlen(text);
+        int remaining = count <= 0 ? 1 : count;
         for (uint32_t r = 0; remaining > 0; ++r) {
-            row.clear();
+            const char* t = r == 0 ? text : "*\n";
+            size_t tl = r == 0 ? textLen : 2;
+            if (tl != 0 && t[tl - 1] == '\n')
+                --tl;
+            row.resize(5 + 2 * dataColumns + pad + 16 + tl + 2);
+            char* p = row.data();
             uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
-            char buf[8];
-            fmt::hex4(buf, rowAddress);
-            buf[4] = ' ';
-            row.append(buf, 5);
-            size_t n = static_cast<size_t>(remaining) < dataColumns ? static_cast<size_t>(remaining) : dataColumns;
-            for (size_t i = 0; i < n; ++i) {
-                unsigned offset = static_cast<uint16_t>(rowAddress + i - st.lineStartAddress);
-                uint8_t byte = offset < LINE_BYTES_CAPACITY ? st.lineBytes[offset] : 0;
-                fmt::hex2(buf, byte);
-                row.append(buf, 2);
+            p = fmt::hex4(p, count <= 0 ? address : rowAddress);
+            *p++ = count == -1 ? '=' : ' ';
+            size_t n = 0;
+            if (count > 0) {
+                n = static_cast<size_t>(remaining) < dataColumns ? static_cast<size_t>(remaining) : dataColumns;
+                for (size_t i = 0; i < n; ++i) {
+                    unsigned offset = static_cast<uint16_t>(rowAddress + i - st.lineStartAddress);
+                    uint8_t byte = offset < LINE_BYTES_CAPACITY ? st.lineBytes[offset] : 0;
+                    p = fmt::hex2(p, byte);
+                }
             }
-            appendSpaces(row, 2 * (dataColumns - n));
-            if (st.padDataColumn)
-                appendSpaces(row, static_cast<size_t>(padWidth(st)));
-            appendLineNumberField(row, st.lineHasError, lineNumber);
-            appendText(row, r == 0 ? text : "*\n");
-            stream.write(row);
-            remaining -= static_cast<int>(dataColumns);
+            std::memset(p, ' ', 2 * (dataColumns - n) + pad);
+            p += 2 * (dataColumns - n) + pad;
+            *p++ = st.lineHasError ? '>' : ' ';
+            p = fmt::dec4(p, lineNumber);
+            *p++ = st.lineHasError ? '<' : ' ';
+            std::memcpy(p, t, tl);
+            p += tl;
+            if (crlf)
+                *p++ = '\r';
+            *p++ = '\n';
+            stream.writeRaw(row.data(), static_cast<size_t>(p - row.data()));
+            remaining -= count <= 0 ? 1 : static_cast<int>(dataColumns);
             if (paging)
                 endListRow(as, stream);
         }

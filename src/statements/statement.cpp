@@ -103,23 +103,28 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
     // Label field.
     Symbol* label = nullptr;
     bool knownLabel = false;
+    bool wordRead = false;  // the label field took the first word
     Symbol* symbol = symbols.findSymbol(word);
     if (symbol != nullptr && (symbol->type == LABEL || symbol->type == BIT)) {
         label = symbol;
         knownLabel = true;
         word = sc.readword(source);
+        wordRead = true;
     } else if (symbol == nullptr && column1) {
         label = symbols.addSymbol(word, LABEL, currentLocation(as));
         if (label != nullptr)
             label->flags |= static_cast<uint16_t>((st.currentSegment << 2) | SYM_ADDRESS);
         word = sc.readword(source);
+        wordRead = true;
     }
     st.currentLabel = label;
     st.lineStartAddress = currentLocation(as);
-    if (word == ":")
+    if (word == ":") {
         word = sc.readword(source);
+        wordRead = true;
+    }
 
-    Symbol* op = isCommentWord(word) ? nullptr : symbols.findSymbol(word);
+    Symbol* op = isCommentWord(word) ? nullptr : wordRead ? symbols.findSymbol(word) : symbol;
 
     // A known address label is checked against the location; for directives
     // that set the label themselves the check compares the label's value

@@ -1,5 +1,6 @@
 #include "symbols/SymbolTable.h"
 
+#include <cstring>
 #include <new>
 
 #include "listing/diagnostics.h"
@@ -38,12 +39,27 @@ uint16_t SymbolTable::hashName(std::string_view name)
 
 uint32_t SymbolTable::indexHash(std::string_view name)
 {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
+    // Eight characters at a time: one multiplication for most names.
+    constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+    uint64_t h = name.size() * K;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+    size_t n = name.size();
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
     }
-    return h;
+    if (n != 0) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < n; ++i)
+            w |= static_cast<uint64_t>(p[i]) << (8 * i);
+        h = (h ^ w) * K;
+    }
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 17);
 }
 
 SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
