@@ -124,6 +124,57 @@ void checkSRecords(const std::string& name, const std::string& text)
     }
 }
 
+struct PlacedByte {
+    unsigned address;
+    unsigned value;
+    bool operator==(const PlacedByte&) const = default;
+};
+
+// The debug block (the text before the first record line) and the data
+// bytes of an Intel HEX or S-record text, already checked by checkIntelHex
+// or checkSRecords; ended tells whether the end record was found.
+struct ObjectBytes {
+    std::string debugBlock;
+    std::vector<PlacedByte> bytes;
+    bool ended = false;
+};
+
+ObjectBytes readRecords(const std::string& text, bool srec)
+{
+    ObjectBytes r;
+    std::vector<unsigned> fields;
+    size_t start = 0;
+    bool inRecords = false;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool record = srec ? line.size() >= 2 && line[0] == 'S' && (line[1] == '1' || line[1] == '9')
+                                 : !line.empty() && line[0] == ':';
+        if (!inRecords && !record) {
+            r.debugBlock.append(text, start, std::min(end + 1, text.size()) - start);
+        } else if (record) {
+            inRecords = true;
+            hexBytes(line.substr(srec ? 2 : 1), fields);
+            const bool data = srec ? line[1] == '1' : fields[3] == 0;
+            if (!data) {
+                r.ended = true;
+            } else {
+                const unsigned address = fields[1] * 256 + fields[2];
+                const size_t first = srec ? 3 : 4;
+                const size_t last = fields.size() - 1;  // the checksum
+                for (size_t i = first; i < last; ++i)
+                    r.bytes.push_back({(address + static_cast<unsigned>(i - first)) & 0xFFFF, fields[i]});
+            }
+        }
+        start = end + 1;
+    }
+    return r;
+}
+
 // Shows a run on standard error (ZAVRO_FUZZ_VERBOSE set): for looking at
 // what an input does.
 void dump(const MemoryFileSystem& fs, const std::vector<std::string>& arguments, const char* environment,
@@ -240,6 +291,49 @@ RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments
         dump(fs, arguments, environment, r);
     checkRun(fs, r);
     return r;
+}
+
+void checkObjectFormatsAgree(const std::string& hex, const std::string& srec, const std::string& bin)
+{
+    ObjectBytes h = readRecords(hex, false);
+    ObjectBytes m = readRecords(srec, true);
+    if (h.debugBlock != m.debugBlock)
+        fail("prog.mot", "debug block differs from the Intel HEX file's", m.debugBlock);
+    if (h.ended != m.ended)
+        fail("prog.mot", "end record present in only one of the HEX and S-record files", std::string_view());
+    if (h.bytes != m.bytes)
+        fail("prog.mot", "S-record bytes differ from the Intel HEX bytes", std::string_view());
+    if (bin.compare(0, h.debugBlock.size(), h.debugBlock) != 0)
+        fail("prog.bin", "debug block differs from the Intel HEX file's", bin);
+    std::string_view image(bin);
+    image.remove_prefix(std::min(image.size(), h.debugBlock.size()));
+    if (!h.ended) {
+        if (!image.empty())
+            fail("prog.bin", "binary image written although the HEX file has no end record", std::string_view());
+        return;
+    }
+    std::vector<int> expected(65536, -1);
+    unsigned highest = 0;
+    for (const PlacedByte& b : h.bytes) {
+        expected[b.address] = static_cast<int>(b.value);
+        highest = std::max(highest, b.address);
+    }
+    if (image.size() != highest + 1)
+        fail("prog.bin", "binary image size is not the highest address placed plus one", std::string_view());
+    int fill = -1;
+    for (size_t a = 0; a < image.size(); ++a) {
+        const int got = static_cast<unsigned char>(image[a]);
+        if (expected[a] >= 0) {
+            if (got != expected[a])
+                fail("prog.bin", "binary image byte differs from the HEX file at " + std::to_string(a),
+                     std::string_view());
+        } else if (fill < 0) {
+            fill = got;
+        } else if (got != fill) {
+            fail("prog.bin", "binary image gaps hold more than one fill value, at " + std::to_string(a),
+                 std::string_view());
+        }
+    }
 }
 
 void checkRun(const FuzzFileSystem& fs, const RunOutput& run)

@@ -83,6 +83,14 @@ RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments
 // message on standard error when one fails.
 void checkRun(const FuzzFileSystem& fs, const RunOutput& run);
 
+// Checks that the three object files of one program agree: the Intel HEX
+// and S-record files hold the same bytes at the same addresses in the same
+// order, and the binary image holds the last byte placed at each address,
+// one fill value everywhere else, and ends at the highest address placed.
+// Any debug symbol block at the head of the files must be the same in all
+// three.  Aborts with a message on standard error when they differ.
+void checkObjectFormatsAgree(const std::string& hex, const std::string& srec, const std::string& bin);
+
 // Splits data at every occurrence of separator; at most maxParts parts
 // (the last part keeps any further separators).
 std::vector<std::string_view> split(std::string_view data, std::string_view separator, size_t maxParts);

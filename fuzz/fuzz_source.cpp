@@ -12,6 +12,9 @@
 // -w<n>, -W<n> or -I, bits 6-7 none, -0<n>, or the ZAVRO value "-s -n".
 // Option byte 2: <n>, a byte count for -w and -W (n mod 20), and for -0 the
 // high byte of the load offset.
+//
+// With the default object format the program is assembled twice more, with
+// -m and with -b, and the three object files must agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string environment;
     bool useEnvironment = false;
     std::vector<std::string> args{"prog"};
+    const bool defaultFormat = size < 3 || (data[0] & 3) == 0;
     if (size >= 3) {
         args = optionArguments(data, environment, useEnvironment);
         data += 3;
@@ -82,13 +86,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> parts = fuzz::split(text, "\n%%\n", 3);
 
+    auto files = [&](fuzz::FuzzFileSystem& fs) {
+        fs.files["8085.defs"] = std::string(fuzz::definitionFileText());
+        fs.files["prog.a85"] = std::string(parts[0]);
+        if (parts.size() > 1)
+            fs.files["a.inc"] = std::string(parts[1]);
+        if (parts.size() > 2)
+            fs.files["b.inc"] = std::string(parts[2]);
+    };
+    const char* env = useEnvironment ? environment.c_str() : nullptr;
     fuzz::FuzzFileSystem fs;
-    fs.files["8085.defs"] = std::string(fuzz::definitionFileText());
-    fs.files["prog.a85"] = std::string(parts[0]);
-    if (parts.size() > 1)
-        fs.files["a.inc"] = std::string(parts[1]);
-    if (parts.size() > 2)
-        fs.files["b.inc"] = std::string(parts[2]);
-    fuzz::assemble(fs, args, useEnvironment ? environment.c_str() : nullptr);
+    files(fs);
+    fuzz::assemble(fs, args, env);
+
+    // With the default object format, assemble the same program as a binary
+    // image and as S-records too, and compare the three object files.
+    if (defaultFormat) {
+        bool cut = fs.truncated["prog.hex"];
+        std::string objects[3];
+        objects[0] = fs.files["prog.hex"];
+        const char* const formats[] = {"-m", "-b"};
+        for (int i = 0; i < 2; ++i) {
+            fuzz::FuzzFileSystem other;
+            files(other);
+            std::vector<std::string> otherArgs = args;
+            otherArgs.emplace_back(formats[i]);
+            fuzz::assemble(other, otherArgs, env);
+            const char* name = i == 0 ? "prog.mot" : "prog.bin";
+            objects[i + 1] = other.files[name];
+            cut = cut || other.truncated[name];
+        }
+        if (!cut)
+            fuzz::checkObjectFormatsAgree(objects[0], objects[1], objects[2]);
+    }
     return 0;
 }

@@ -4,7 +4,8 @@
 # and seeds through them, then fuzzes each target for 60 seconds (or the
 # number of seconds given as the second argument), all three at once.
 # Exits non-zero when the build fails, a regression input fails, or the
-# fuzzer finds a crash, a sanitizer report, a timeout or an out-of-memory.
+# fuzzer finds a crash, a sanitizer report, a timeout or an out-of-memory
+# (the fuzzing runs even when a regression input fails).
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -20,7 +21,8 @@ CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" -DZAVRO_F
 # shellcheck disable=SC2086
 cmake --build "$build" --target $targets -j "$(nproc 2>/dev/null || echo 2)"
 
-ctest --test-dir "$build/fuzz" --output-on-failure
+status=0
+ctest --test-dir "$build/fuzz" --output-on-failure || status=1
 
 work="$build/fuzz/smoke"
 rm -rf "$work"
@@ -30,12 +32,11 @@ for t in $targets; do
     "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 \
         -dict="$source_dir/fuzz/dict/$t.dict" -artifact_prefix="$work/$t/artifacts/" \
         -print_final_stats=1 \
-        "$work/$t/corpus" "$source_dir/fuzz/seeds/$t" "$source_dir/fuzz/regressions/$t" \
+        "$work/$t/corpus" "$source_dir/fuzz/seeds/$t" \
         >"$work/$t/log.txt" 2>&1 &
     pids="$pids $!"
 done
 
-status=0
 set -- $pids
 for t in $targets; do
     pid=$1
