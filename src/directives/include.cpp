@@ -29,6 +29,10 @@ uint16_t handleInclude(Assembler& as, CharSource source, int pass)
         as.reportError("INCLUDE nesting too deep");
         return 0;
     }
+    if (st.includesThisPass >= INCLUDES_PER_PASS_MAX) {
+        as.reportError("INCLUDE limit reached");
+        return 0;
+    }
     FILE* file = as.fs.openRead(name);
     if (file == nullptr) {
         as.reportError("open failure on INCLUDE file %s", name.c_str());
@@ -36,6 +40,7 @@ uint16_t handleInclude(Assembler& as, CharSource source, int pass)
     }
     std::string savedName = st.currentFileName;
     st.currentFileName = name;
+    ++st.includesThisPass;
     st.lineNumber = 0;
     ++st.includeDepth;
     assembleFile(as, file, pass);

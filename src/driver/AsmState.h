@@ -15,6 +15,12 @@ struct Symbol;
 constexpr int SOURCE_LINE_SIZE = 200;
 constexpr int LINE_BYTES_CAPACITY = 8192;
 constexpr int INCLUDE_DEPTH_MAX = 16;
+// Work that one pass may spend on files opened by INCLUDE and on statements
+// of macro expansions.  Nested includes and macros can multiply the work of
+// a few lines (a file that includes itself twice, a macro whose body calls
+// it three times); these bounds keep every source finite.
+constexpr uint32_t INCLUDES_PER_PASS_MAX = 10000;
+constexpr uint32_t EXPANDED_STATEMENTS_PER_PASS_MAX = 1000000;
 
 enum ObjectFormat : uint8_t {
     INTEL_HEX = 0,
@@ -60,6 +66,8 @@ struct AsmState {
     int macroDefinitionDepth = 0;
     int conditionalDepth = 0;
     int includeDepth = 0;
+    uint32_t includesThisPass = 0;
+    uint32_t expandedStatementsThisPass = 0;
 
     // Segments and the current statement.
     uint8_t currentSegment = 0;

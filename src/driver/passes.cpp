@@ -72,6 +72,8 @@ void runPasses(Assembler& as)
         st.lineNumber = 0;
         st.macroDefinitionDepth = 0;
         st.conditionalDepth = 0;
+        st.includesThisPass = 0;
+        st.expandedStatementsThisPass = 0;
 
         assembleFile(as, as.sourceFile, pass);
 

@@ -139,8 +139,12 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
             listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
         return;
     }
-    if (m.expansionDepth >= MACRO_NESTING_MAX) {
-        as.reportError("Macro nesting too deep");
+    const char* refusal = m.expansionDepth >= MACRO_NESTING_MAX ? "Macro nesting too deep"
+                          : as.st.expandedStatementsThisPass >= EXPANDED_STATEMENTS_PER_PASS_MAX
+                              ? "Macro expansion limit reached"
+                              : nullptr;
+    if (refusal != nullptr) {
+        as.reportError("%s", refusal);
         sc.skipToEnd(source);
         listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
         return;
@@ -162,6 +166,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
     const int level = sc.sourceDepth();
     for (bool first = true; sc.sourceDepth() >= level; first = false) {
         sc.beginExpansionLine();
+        ++as.st.expandedStatementsThisPass;
         processStatement(as, expansionCharSource, pass, lineNumber, first ? lineText : "+\n");
     }
     --m.expansionDepth;

@@ -1,0 +1,60 @@
+// Sources whose includes or macro calls multiply their own work end in
+// bounded time, with the same result in both passes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+size_t count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(RunawaySources, MacroThatCallsItselfThreeTimesStopsAtTheExpansionLimit)
+{
+    auto r = test::run({{"p.a85", "M MACRO\n M\n M\n M\n ENDM\n M\n NOP\n"}}, {"p", "-l"});
+    EXPECT_EQ(r.exitCode, 4);
+    // Each pass stops expanding once its budget is spent: the same number of
+    // refusals in both passes, and the line after the call is still assembled.
+    size_t refused = count(r.out, "Macro expansion limit reached\n");
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(refused % 2, 0u);
+    EXPECT_GT(count(r.out, "Macro nesting too deep\n"), 0u);
+    EXPECT_EQ(r.files["p.hex"], ":0100000000ff\r\n:00000001ff\r\n");
+}
+
+TEST(RunawaySources, FileThatIncludesItselfThreeTimesStopsAtTheIncludeLimit)
+{
+    auto r = test::run({{"p.a85", " INCLUDE a.inc\n NOP\n"}, {"a.inc", " INCLUDE a.inc\n INCLUDE a.inc\n INCLUDE a.inc\n"}},
+                       {"p", "-l"});
+    EXPECT_EQ(r.exitCode, 4);
+    size_t refused = count(r.out, "INCLUDE limit reached\n");
+    EXPECT_GT(refused, 0u);
+    EXPECT_EQ(refused % 2, 0u);
+    EXPECT_EQ(r.files["p.hex"], ":0100000000ff\r\n:00000001ff\r\n");
+}
+
+TEST(RunawaySources, OrdinaryNestingIsUntouched)
+{
+    // Sixteen levels of includes and of macro calls are within the bounds.
+    std::map<std::string, std::string> files{{"p.a85", " INCLUDE f1.inc\nM1 MACRO\n NOP\n ENDM\n"}};
+    for (int i = 1; i <= 16; ++i)
+        files["f" + std::to_string(i) + ".inc"] = i < 16 ? " INCLUDE f" + std::to_string(i + 1) + ".inc\n" : " DB 1\n";
+    std::string calls;
+    for (int i = 2; i <= 16; ++i) {
+        files["p.a85"] += "M" + std::to_string(i) + " MACRO\n M" + std::to_string(i - 1) + "\n M" +
+                          std::to_string(i - 1) + "\n ENDM\n";
+    }
+    files["p.a85"] += " M16\n";
+    auto r = test::run(files, {"p", "-l", "-b"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.files["p.bin"], std::string(1, '\x01') + std::string(32768, '\0'));
+}
