@@ -14,6 +14,7 @@ namespace {
 ssize_t sinkWrite(void* cookie, const char* data, size_t size)
 {
     Sink& sink = *static_cast<Sink*>(cookie);
+    sink.total += size;
     size_t room = sink.limit - std::min(sink.limit, sink.data.size());
     if (size > room)
         sink.truncated = true;
@@ -270,9 +271,10 @@ std::vector<std::string_view> split(std::string_view data, std::string_view sepa
 RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments, const char* environment)
 {
     RunOutput r;
+    const bool verbose = std::getenv("ZAVRO_FUZZ_VERBOSE") != nullptr;
     Sink out;
     Sink err;
-    out.limit = err.limit = fs.limits.output;
+    out.limit = err.limit = verbose ? fs.limits.output : std::min<size_t>(fs.limits.output, 1u << 20);
     FILE* outFile = openSink(out);
     FILE* errFile = openSink(err);
     FILE* in = std::fopen("/dev/null", "rb");
@@ -287,7 +289,9 @@ RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments
     std::fclose(errFile);
     r.out = std::move(out.data);
     r.err = std::move(err.data);
-    if (std::getenv("ZAVRO_FUZZ_VERBOSE") != nullptr)
+    r.outSize = out.total;
+    r.errSize = err.total;
+    if (verbose)
         dump(fs, arguments, environment, r);
     checkRun(fs, r);
     return r;

@@ -26,6 +26,7 @@ struct Sink {
     std::string data;
     size_t limit = static_cast<size_t>(-1);
     bool truncated = false;
+    size_t total = 0;  // bytes received, kept or not
 };
 
 // Opens a write stream into sink.
@@ -64,10 +65,14 @@ private:
     std::map<FILE*, std::unique_ptr<Writer>> writers_;
 };
 
+// What a run wrote to the console.  Only the first megabyte of each stream
+// is kept (all of it with ZAVRO_FUZZ_VERBOSE), but every byte is counted.
 struct RunOutput {
     int exitCode = 0;
     std::string out;  // standard output
     std::string err;  // standard error
+    size_t outSize = 0;
+    size_t errSize = 0;
 };
 
 // Runs a fresh Assembler over fs with the given arguments and ZAVRO value

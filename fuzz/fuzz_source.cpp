@@ -97,11 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* env = useEnvironment ? environment.c_str() : nullptr;
     fuzz::FuzzFileSystem fs;
     files(fs);
-    fuzz::assemble(fs, args, env);
+    const fuzz::RunOutput first = fuzz::assemble(fs, args, env);
 
     // With the default object format, assemble the same program as a binary
-    // image and as S-records too, and compare the three object files.
-    if (defaultFormat) {
+    // image and as S-records too, and compare the three object files.  Runs
+    // that flood the console (a megabyte of messages) are not repeated.
+    if (defaultFormat && first.outSize < (1u << 20)) {
         bool cut = fs.truncated["prog.hex"];
         std::string objects[3];
         objects[0] = fs.files["prog.hex"];
