@@ -24,6 +24,11 @@ cmake --build "$build" --target $targets -j "$(nproc 2>/dev/null || echo 2)"
 status=0
 ctest --test-dir "$build/fuzz" --output-on-failure || status=1
 
+# A smaller quarantine than AddressSanitizer's 256 MiB keeps the resident
+# size of a long fuzzing process well under -rss_limit_mb.
+ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+export ASAN_OPTIONS
+
 work="$build/fuzz/smoke"
 rm -rf "$work"
 pids=""
