@@ -179,9 +179,14 @@ void writePageHeader(Assembler& as, TextStream& stream)
     AsmState& st = as.st;
     if (!st.pagingOn || !st.listingOn || st.pass == 1 || !st.hasTitle)
         return;
+    // The title field is pageWidth - 60 columns wide, but never wider than
+    // the longest title: beyond it the field would only hold blanks, and a
+    // page width of 0FFFFH would make every header 64 KiB long.
     int w = static_cast<int>(st.pageWidth) - 60;
     if (w < 0)
         w = 0;
+    if (w > Scanner::WORD_BUFFER_SIZE - 1)
+        w = Scanner::WORD_BUFFER_SIZE - 1;
     std::string date = headerDate();
     stream.printf("FILE %-12s TITLE %-*.*s %s   PAGE %d\n", st.currentFileName.c_str(), w, w,
                   st.listingTitle.c_str(), date.c_str(), st.pageNumber);

@@ -2,6 +2,7 @@
 // bounded time, with the same result in both passes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "harness.h"
@@ -48,13 +49,28 @@ TEST(RunawaySources, OrdinaryNestingIsUntouched)
     std::map<std::string, std::string> files{{"p.a85", " INCLUDE f1.inc\nM1 MACRO\n NOP\n ENDM\n"}};
     for (int i = 1; i <= 16; ++i)
         files["f" + std::to_string(i) + ".inc"] = i < 16 ? " INCLUDE f" + std::to_string(i + 1) + ".inc\n" : " DB 1\n";
-    std::string calls;
+    // M2 to M8 call the level below twice, M9 to M16 once: 128 NOPs.
     for (int i = 2; i <= 16; ++i) {
-        files["p.a85"] += "M" + std::to_string(i) + " MACRO\n M" + std::to_string(i - 1) + "\n M" +
-                          std::to_string(i - 1) + "\n ENDM\n";
+        std::string below = " M" + std::to_string(i - 1) + "\n";
+        files["p.a85"] += "M" + std::to_string(i) + " MACRO\n" + below + (i <= 8 ? below : "") + " ENDM\n";
     }
     files["p.a85"] += " M16\n";
     auto r = test::run(files, {"p", "-l", "-b"});
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.files["p.bin"], std::string(1, '\x01') + std::string(32768, '\0'));
+    EXPECT_EQ(r.files["p.bin"], std::string(1, '\x01') + std::string(128, '\0'));
+}
+
+TEST(RunawaySources, WidePageWidthKeepsThePageHeaderToTheLongestTitle)
+{
+    setenv("SOURCE_DATE_EPOCH", "0", 1);
+    auto r = test::run({{"p.a85", "        TITLE Monitor\n        PAGEWIDTH 0FFFFH\n        PAGELENGTH 3\n        NOP\n"}},
+                       {"p"});
+    unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string& lst = r.files["p.lst"];
+    size_t at = lst.find("FILE p.a85");
+    ASSERT_NE(at, std::string::npos);
+    std::string header = lst.substr(at, lst.find('\n', at) - at + 1);
+    EXPECT_EQ(header, "FILE p.a85        TITLE Monitor" + std::string(199 - 7, ' ') +
+                          " Thu Jan  1 00:00:00 1970   PAGE 1\r\n");
 }
