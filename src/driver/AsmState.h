@@ -19,7 +19,7 @@ constexpr int INCLUDE_DEPTH_MAX = 16;
 // of macro expansions.  Nested includes and macros can multiply the work of
 // a few lines (a file that includes itself twice, a macro whose body calls
 // it three times); these bounds keep every source finite.
-constexpr uint32_t INCLUDES_PER_PASS_MAX = 1000;
+constexpr uint32_t INCLUDES_PER_PASS_MAX = 256;
 constexpr uint32_t EXPANDED_STATEMENTS_PER_PASS_MAX = 100000;
 
 enum ObjectFormat : uint8_t {

@@ -1,5 +1,6 @@
 #include "listing/diagnostics.h"
 
+#include <cstring>
 #include <string>
 
 #include "symbols/SymbolTable.h"
@@ -15,38 +16,42 @@ int Diagnostics::reportError(const char* format, ...)
 
 int Diagnostics::vreportError(const char* format, va_list args)
 {
-    char local[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = vsnprintf(local, sizeof local, format, args);
-    std::string big;
-    const char* message = local;
-    if (n >= static_cast<int>(sizeof local)) {
-        big.assign(static_cast<size_t>(n) + 1, '\0');
-        vsnprintf(big.data(), big.size(), format, copy);
-        message = big.c_str();
-    } else if (n < 0) {
-        local[0] = '\0';
+    // The whole error line is built once and written to each stream.
+    std::string& line = line_;
+    line.clear();
+    if (st_.quietMode) {
+        line += st_.currentFileName;
+        line += ':';
+    } else {
+        line += "** ERROR Line ";
     }
-    va_end(copy);
+    char number[16];
+    line.append(number, static_cast<size_t>(fmt::dec4(number, st_.lineNumber) - number));
+    line += st_.quietMode ? ":ERROR " : " ";
+    if (std::strchr(format, '%') == nullptr) {
+        line += format;
+    } else {
+        const size_t start = line.size();
+        va_list copy;
+        va_copy(copy, args);
+        line.resize(start + 256);
+        int n = vsnprintf(line.data() + start, 256, format, args);
+        if (n >= 256) {
+            line.resize(start + static_cast<size_t>(n) + 1);
+            vsnprintf(line.data() + start, static_cast<size_t>(n) + 1, format, copy);
+        }
+        va_end(copy);
+        line.resize(start + static_cast<size_t>(n < 0 ? 0 : n));
+    }
+    line += '\n';
 
     st_.lineHasError = true;
     if (st_.listingOn && st_.listFile != nullptr)
-        writeErrorLine(*st_.listFile, message);
+        st_.listFile->write(line);
     if (!isConsole(st_.listFile))
-        writeErrorLine(console_, message);
+        console_.write(line);
     ++st_.errorCount;
     return 0;
-}
-
-void Diagnostics::writeErrorLine(TextStream& stream, const char* message) const
-{
-    if (st_.quietMode)
-        stream.printf("%s:%04u:ERROR ", st_.currentFileName.c_str(), st_.lineNumber);
-    else
-        stream.printf("** ERROR Line %04u ", st_.lineNumber);
-    stream.write(message, std::char_traits<char>::length(message));
-    stream.put('\n');
 }
 
 void Diagnostics::writeSummary(TextStream& stream, const SymbolTable& symbols) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 #include "driver/AsmState.h"
 #include "driver/TextStream.h"
@@ -25,8 +26,7 @@ public:
     bool isConsole(const TextStream* stream) const { return stream == &console_; }
 
 private:
-    void writeErrorLine(TextStream& stream, const char* message) const;
-
     AsmState& st_;
     TextStream& console_;
+    std::string line_;  // the error line being written
 };
