@@ -32,16 +32,17 @@ struct Sink {
 // Opens a write stream into sink.
 FILE* openSink(Sink& sink);
 
-// Limits that keep a fuzzing session going past known findings about
-// runaway INCLUDE and macro nesting, taken from the environment (no limit
-// when unset; regression runs and the smoke test leave them unset):
+// Limits of one run, which the environment may change:
 // ZAVRO_FUZZ_OPEN_LIMIT, the number of files that one run may open for
-// reading (further opens fail), and ZAVRO_FUZZ_OUTPUT_LIMIT, the bytes
-// kept of each output stream and written file (the rest is dropped and the
-// file is not checked).
+// reading (further opens fail; no limit by default), and
+// ZAVRO_FUZZ_OUTPUT_LIMIT, the bytes kept of each output stream and written
+// file (16 MiB by default; the rest is counted and dropped, and a cut file
+// is not checked).  A few lines of source may legitimately produce far more
+// output than that (every byte of a large DS fill beyond the listing's line
+// buffer is reported), and a fuzzing process must not hold all of it.
 struct Limits {
     long opens = -1;
-    size_t output = static_cast<size_t>(-1);
+    size_t output = size_t{16} << 20;
     static Limits fromEnvironment();
 };
 

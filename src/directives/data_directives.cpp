@@ -70,6 +70,11 @@ uint16_t handleDs(Assembler& as, CharSource source, int pass)
     }
     if (haveFill && pass == 2) {
         for (uint32_t i = 0; i < count; ++i) {
+            if (as.st.bytesPlacedThisPass > PLACED_BYTES_PER_PASS_MAX) {
+                // No byte is placed any more in this pass: only move on.
+                advanceLocation(as, static_cast<uint16_t>(count - i));
+                break;
+            }
             emitByte(as, currentLocation(as), static_cast<uint8_t>(fill & 0xFF));
             advanceLocation(as, 1);
         }

@@ -21,6 +21,8 @@ constexpr int INCLUDE_DEPTH_MAX = 16;
 // it three times); these bounds keep every source finite.
 constexpr uint32_t INCLUDES_PER_PASS_MAX = 256;
 constexpr uint32_t EXPANDED_STATEMENTS_PER_PASS_MAX = 100000;
+// Code bytes that one pass may place: 32 times the whole address space.
+constexpr uint32_t PLACED_BYTES_PER_PASS_MAX = uint32_t{2} << 20;
 
 enum ObjectFormat : uint8_t {
     INTEL_HEX = 0,
@@ -68,6 +70,7 @@ struct AsmState {
     int includeDepth = 0;
     uint32_t includesThisPass = 0;
     uint32_t expandedStatementsThisPass = 0;
+    uint32_t bytesPlacedThisPass = 0;
 
     // Segments and the current statement.
     uint8_t currentSegment = 0;

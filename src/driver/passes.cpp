@@ -74,6 +74,7 @@ void runPasses(Assembler& as)
         st.conditionalDepth = 0;
         st.includesThisPass = 0;
         st.expandedStatementsThisPass = 0;
+        st.bytesPlacedThisPass = 0;
 
         assembleFile(as, as.sourceFile, pass);
 

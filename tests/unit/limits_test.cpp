@@ -74,3 +74,18 @@ TEST(RunawaySources, WidePageWidthKeepsThePageHeaderToTheLongestTitle)
     EXPECT_EQ(header, "FILE p.a85        TITLE Monitor" + std::string(199 - 7, ' ') +
                           " Thu Jan  1 00:00:00 1970   PAGE 1\r\n");
 }
+
+TEST(RunawaySources, CodeBytesOfOnePassAreBounded)
+{
+    // 40 fills of the whole address space: the first 32 are placed, then the
+    // limit is reported once and the rest only move the location counter.
+    std::string source;
+    for (int i = 0; i < 40; ++i)
+        source += "        DS 0FFFFH,0E5H\n        DB 1\n";
+    source += "END1    NOP\n";
+    auto r = test::run({{"p.a85", source}}, {"p", "-l", "-v", "-o"});
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(count(r.out, "Code output limit reached\n"), 1u);
+    EXPECT_EQ(count(r.out, "memory overflow\n"), 32u * (65535 - 8192));
+    EXPECT_NE(r.files["p.lst"].find("0000 END1"), std::string::npos);
+}
