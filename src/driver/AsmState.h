@@ -23,6 +23,8 @@ constexpr uint32_t INCLUDES_PER_PASS_MAX = 256;
 constexpr uint32_t EXPANDED_STATEMENTS_PER_PASS_MAX = 100000;
 // Code bytes that one pass may place: 32 times the whole address space.
 constexpr uint32_t PLACED_BYTES_PER_PASS_MAX = uint32_t{2} << 20;
+// Bytes that the console and the listing may take in one run.
+constexpr uint64_t TEXT_OUTPUT_MAX = uint64_t{256} << 20;
 
 enum ObjectFormat : uint8_t {
     INTEL_HEX = 0,

@@ -13,6 +13,7 @@ const char* const versionText = "V1.0";
 Assembler::Assembler(FileSystem& fileSystem, FILE* out, FILE* err, FILE* in)
     : fs(fileSystem), console(out, false), errorStream(err, false), input(in), diag(st, console), symbols(diag)
 {
+    console.setLimit(TEXT_OUTPUT_MAX);
 }
 
 int Assembler::reportError(const char* format, ...)
@@ -79,6 +80,7 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
             return 1;
         }
         listingStream = std::make_unique<TextStream>(listingFileHandle, true);
+        listingStream->setLimit(TEXT_OUTPUT_MAX);
         st.listFile = listingStream.get();
     }
     st.objectFileName = buildFileName(firstName, objectExtension(st.objectFormat));

@@ -3,8 +3,27 @@
 #include <cstring>
 #include <string>
 
+bool TextStream::accept(size_t length)
+{
+    if (exhausted_)
+        return false;
+    written_ += length;
+    if (written_ <= limit_)
+        return true;
+    exhausted_ = true;
+    static const char kNote[] = "\n** Output limit reached\n";
+    for (const char* p = kNote; *p != '\0'; ++p) {
+        if (*p == '\n' && crlf_)
+            putc_unlocked('\r', file_);
+        putc_unlocked(*p, file_);
+    }
+    return false;
+}
+
 void TextStream::put(char c)
 {
+    if (!accept(1))
+        return;
     if (c == '\n' && crlf_)
         putc_unlocked('\r', file_);
     putc_unlocked(c, file_);
@@ -12,6 +31,8 @@ void TextStream::put(char c)
 
 void TextStream::write(const char* text, size_t length)
 {
+    if (!accept(length))
+        return;
     if (!crlf_) {
         fwrite_unlocked(text, 1, length, file_);
         return;
@@ -59,6 +80,8 @@ void TextStream::printf(const char* format, ...)
 
 void TextStream::writeRaw(const char* data, size_t length)
 {
+    if (!accept(length))
+        return;
     fwrite_unlocked(data, 1, length, file_);
 }
 

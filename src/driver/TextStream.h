@@ -27,9 +27,21 @@ public:
     void writeRaw(const char* data, size_t length);
     void flush();
 
+    // Bytes this stream may take; beyond them it writes one line that says
+    // so and drops the rest.  A few source lines can ask for gigabytes of
+    // listing (page fills, errors of huge fills, macro expansions), and no
+    // real program comes near the limit the assembler sets.
+    void setLimit(uint64_t bytes) { limit_ = bytes; }
+    bool exhausted() const { return exhausted_; }
+
 private:
+    bool accept(size_t length);
+
     FILE* file_;
     bool crlf_;
+    bool exhausted_ = false;
+    uint64_t written_ = 0;
+    uint64_t limit_ = UINT64_MAX;
 };
 
 // Small formatting helpers for the hot paths (listing rows, object records):

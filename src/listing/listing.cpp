@@ -143,12 +143,15 @@ void endListRow(Assembler& as, TextStream& stream)
         ejectPage(as, stream);
 }
 
+// The number of lines at which a page is full.
+static uint16_t pageCapacity(const AsmState& st)
+{
+    return st.hasTitle ? static_cast<uint16_t>(st.pageLength - 2) : st.pageLength;
+}
+
 bool pageFull(const Assembler& as)
 {
-    const AsmState& st = as.st;
-    if (st.hasTitle)
-        return st.pageLine >= static_cast<uint16_t>(st.pageLength - 2);
-    return st.pageLine >= st.pageLength;
+    return as.st.pageLine >= pageCapacity(as.st);
 }
 
 void ejectPage(Assembler& as, TextStream& stream)
@@ -165,9 +168,21 @@ void newPage(Assembler& as, TextStream& stream)
     if (st.formFeeds) {
         stream.write("\f\n");
     } else {
+        // Blank lines up to the end of the page, written in blocks.
+        constexpr uint16_t BLOCK = 128;
+        char block[2 * BLOCK];
+        const size_t lineEnd = stream.crlf() ? 2 : 1;
+        for (uint16_t i = 0; i < BLOCK; ++i) {
+            if (lineEnd == 2)
+                block[2 * i] = '\r';
+            block[lineEnd * i + lineEnd - 1] = '\n';
+        }
         while (!pageFull(as)) {
-            stream.put('\n');
-            ++st.pageLine;
+            uint16_t n = static_cast<uint16_t>(pageCapacity(st) - st.pageLine);
+            if (n > BLOCK)
+                n = BLOCK;
+            stream.writeRaw(block, lineEnd * n);
+            st.pageLine = static_cast<uint16_t>(st.pageLine + n);
         }
     }
     st.pageLine = 0;

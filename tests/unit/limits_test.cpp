@@ -89,3 +89,19 @@ TEST(RunawaySources, CodeBytesOfOnePassAreBounded)
     EXPECT_EQ(count(r.out, "memory overflow\n"), 32u * (65535 - 8192));
     EXPECT_NE(r.files["p.lst"].find("0000 END1"), std::string::npos);
 }
+
+TEST(RunawaySources, TextStreamStopsAtItsLimitWithOneNote)
+{
+    test::Capture capture;
+    TextStream stream(capture.file(), true);
+    stream.setLimit(12);
+    stream.write("0123456789\n");  // 11 bytes counted (the CR is not)
+    stream.put('x');
+    EXPECT_FALSE(stream.exhausted());
+    stream.write("more text\n");
+    stream.put('\n');
+    stream.printf("%d\n", 5);
+    EXPECT_TRUE(stream.exhausted());
+    stream.flush();
+    EXPECT_EQ(capture.text(), "0123456789\r\nx\r\n** Output limit reached\r\n");
+}
