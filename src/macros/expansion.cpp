@@ -10,14 +10,9 @@
 
 namespace {
 
-// Arguments of the call being expanded: positions in the free part of the
-// macro store.
-struct Arguments {
-    uint16_t position[MACRO_LIST_CAPACITY - 1];
-    int count = 0;
-};
-
-void collectArguments(Assembler& as, CharSource source, std::string_view word, Arguments& args)
+// Collects the arguments of a call in the free part of the macro store;
+// their positions go into the scratch list.
+void collectArguments(Assembler& as, CharSource source, std::string_view word)
 {
     MacroStore& m = as.macros;
     Scanner& sc = as.scanner;
@@ -26,6 +21,7 @@ void collectArguments(Assembler& as, CharSource source, std::string_view word, A
         if (p < MACRO_STORE_SIZE - 1)
             m.macroStore[p++] = c;
     };
+    m.scratchCount = 0;
     while (!word.empty() && word[0] != ';') {
         const int start = p;
         for (char c : word)
@@ -43,13 +39,10 @@ void collectArguments(Assembler& as, CharSource source, std::string_view word, A
         // The store's last byte is kept for the terminator of a cut text.
         if (p < MACRO_STORE_SIZE)
             m.macroStore[p++] = '\0';
-        if (args.count < MACRO_LIST_CAPACITY - 1 && start < MACRO_STORE_SIZE)
-            args.position[args.count++] = static_cast<uint16_t>(start);
+        if (m.scratchCount < MACRO_LIST_CAPACITY - 1 && start < MACRO_STORE_SIZE)
+            m.scratch[m.scratchCount++] = static_cast<uint16_t>(start);
         word = sc.readword(source);
     }
-    m.scratchCount = args.count;
-    for (int i = 0; i < args.count; ++i)
-        m.scratch[i] = args.position[i];
 }
 
 bool isParameterChar(char c)
@@ -149,8 +142,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
         listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
         return;
     }
-    Arguments args;
-    collectArguments(as, source, word, args);
+    collectArguments(as, source, word);
     sc.skipToEnd(source);
     const int number = macro->value;
     if (number >= m.macroCount) {

@@ -1,6 +1,5 @@
 #include "output/object_output.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <new>
 
@@ -31,17 +30,6 @@ void ObjectText::append(const char* text, size_t length)
             block_[fill_++] = '\r';
         block_[fill_++] = text[i];
     }
-}
-
-void ObjectText::textPrintf(const char* format, ...)
-{
-    char buf[128];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    if (n > 0)
-        append(buf, static_cast<size_t>(n) < sizeof buf ? static_cast<size_t>(n) : sizeof buf - 1);
 }
 
 void ObjectText::writeOut()

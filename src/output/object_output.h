@@ -32,7 +32,6 @@ public:
     bool allocated() const { return block_ != nullptr; }
     bool allocate();  // false when the memory is not available
     void append(const char* text, size_t length);
-    void textPrintf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void setFile(TextStream* file) { file_ = file; }
     // Writes what is collected to the file, without newline translation.
     void writeOut();

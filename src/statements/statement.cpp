@@ -1,6 +1,5 @@
 #include "statements/statement.h"
 
-#include <cstring>
 #include <string>
 
 #include "directives/conditionals.h"
