@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/TextStream.h"
+#include "support/TextStream.h"
 
 struct Symbol;
 

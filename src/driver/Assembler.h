@@ -10,8 +10,8 @@
 
 #include "directives/segments.h"
 #include "driver/AsmState.h"
-#include "driver/FileSystem.h"
-#include "driver/TextStream.h"
+#include "support/FileSystem.h"
+#include "support/TextStream.h"
 #include "driver/definitions.h"
 #include "expr/Scanner.h"
 #include "listing/diagnostics.h"

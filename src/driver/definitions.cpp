@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "driver/Assembler.h"
-#include "driver/source_reader.h"
+#include "support/SourceReader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "directives/symbol_directives.h"
 #include "driver/Assembler.h"
-#include "driver/source_reader.h"
+#include "support/SourceReader.h"
 #include "listing/listing.h"
 #include "statements/statement.h"
 

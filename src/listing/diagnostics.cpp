@@ -4,6 +4,7 @@
 #include <string>
 
 #include "symbols/SymbolTable.h"
+#include "support/numtext.h"
 
 int Diagnostics::reportError(const char* format, ...)
 {
@@ -26,7 +27,7 @@ int Diagnostics::vreportError(const char* format, va_list args)
         line += "** ERROR Line ";
     }
     char number[16];
-    line.append(number, static_cast<size_t>(fmt::dec4(number, st_.lineNumber) - number));
+    line.append(number, static_cast<size_t>(numtext::dec4(number, st_.lineNumber) - number));
     line += st_.quietMode ? ":ERROR " : " ";
     if (std::strchr(format, '%') == nullptr) {
         line += format;

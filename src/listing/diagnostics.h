@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/AsmState.h"
-#include "driver/TextStream.h"
+#include "support/TextStream.h"
 
 class SymbolTable;
 

@@ -7,6 +7,7 @@
 #include "directives/segments.h"
 #include "driver/Assembler.h"
 #include "macros/macro_store.h"
+#include "support/numtext.h"
 #include "symbols/reports.h"
 
 namespace {
@@ -78,7 +79,7 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
             row.resize(5 + 2 * dataColumns + pad + 16 + tl + 2);
             char* p = row.data();
             uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
-            p = fmt::hex4(p, count <= 0 ? address : rowAddress);
+            p = numtext::hex4(p, count <= 0 ? address : rowAddress);
             *p++ = count == -1 ? '=' : ' ';
             size_t n = 0;
             if (count > 0) {
@@ -86,13 +87,13 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
                 for (size_t i = 0; i < n; ++i) {
                     unsigned offset = static_cast<uint16_t>(rowAddress + i - st.lineStartAddress);
                     uint8_t byte = offset < LINE_BYTES_CAPACITY ? st.lineBytes[offset] : 0;
-                    p = fmt::hex2(p, byte);
+                    p = numtext::hex2(p, byte);
                 }
             }
             std::memset(p, ' ', 2 * (dataColumns - n) + pad);
             p += 2 * (dataColumns - n) + pad;
             *p++ = st.lineHasError ? '>' : ' ';
-            p = fmt::dec4(p, lineNumber);
+            p = numtext::dec4(p, lineNumber);
             *p++ = st.lineHasError ? '<' : ' ';
             std::memcpy(p, t, tl);
             p += tl;

@@ -2,6 +2,7 @@
 
 #include "driver/Assembler.h"
 #include "output/record_writer.h"
+#include "support/numtext.h"
 
 namespace {
 
@@ -11,15 +12,15 @@ void writeHexRecord(ObjectText& text, const PendingRecord& r)
     char buf[64];
     char* p = buf;
     *p++ = ':';
-    p = fmt::hex2(p, r.count);
-    p = fmt::hex4(p, r.address);
-    p = fmt::hex2(p, 0);
+    p = numtext::hex2(p, r.count);
+    p = numtext::hex4(p, r.address);
+    p = numtext::hex2(p, 0);
     unsigned sum = r.count + (r.address & 0xFF) + (r.address >> 8);
     for (int i = 0; i < r.count; ++i) {
-        p = fmt::hex2(p, r.bytes[i]);
+        p = numtext::hex2(p, r.bytes[i]);
         sum += r.bytes[i];
     }
-    p = fmt::hex2(p, (0u - sum) & 0xFF);
+    p = numtext::hex2(p, (0u - sum) & 0xFF);
     *p++ = '\n';
     text.append(buf, static_cast<size_t>(p - buf));
 }

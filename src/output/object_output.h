@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "driver/TextStream.h"
+#include "support/TextStream.h"
 
 class Assembler;
 

@@ -2,6 +2,7 @@
 
 #include "driver/Assembler.h"
 #include "output/record_writer.h"
+#include "support/numtext.h"
 
 namespace {
 
@@ -13,14 +14,14 @@ void writeSRecord(ObjectText& text, const PendingRecord& r)
     *p++ = 'S';
     *p++ = '1';
     unsigned length = r.count + 3u;
-    p = fmt::hex2(p, length);
-    p = fmt::hex4(p, r.address);
+    p = numtext::hex2(p, length);
+    p = numtext::hex4(p, r.address);
     unsigned sum = length + (r.address & 0xFF) + (r.address >> 8);
     for (int i = 0; i < r.count; ++i) {
-        p = fmt::hex2(p, r.bytes[i]);
+        p = numtext::hex2(p, r.bytes[i]);
         sum += r.bytes[i];
     }
-    p = fmt::hex2(p, (sum & 0xFF) ^ 0xFF);
+    p = numtext::hex2(p, (sum & 0xFF) ^ 0xFF);
     *p++ = '\n';
     text.append(buf, static_cast<size_t>(p - buf));
 }

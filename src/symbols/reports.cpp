@@ -8,6 +8,7 @@
 #include "driver/Assembler.h"
 #include "expr/operators.h"
 #include "listing/listing.h"
+#include "support/numtext.h"
 
 int compareByName(const Symbol* a, const Symbol* b)
 {
@@ -36,7 +37,7 @@ namespace {
 void writeEntry(TextStream& stream, const Symbol& s)
 {
     char buf[8];
-    fmt::hex4(buf, s.value);
+    numtext::hex4(buf, s.value);
     buf[4] = ' ';
     stream.write(buf, 5);
     stream.printf("%-14.14s", s.name.c_str());

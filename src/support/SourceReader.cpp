@@ -1,4 +1,4 @@
-#include "driver/source_reader.h"
+#include "support/SourceReader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "driver/FileSystem.h"
+#include "support/FileSystem.h"
 
 #include <cstdlib>
 
