@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "driver/Assembler.h"
-#include "driver/FileSystem.h"
+#include "support/FileSystem.h"
 #include "listing/diagnostics.h"
 #include "symbols/SymbolTable.h"
 

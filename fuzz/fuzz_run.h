@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/FileSystem.h"
+#include "support/FileSystem.h"
 
 namespace fuzz {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/Assembler.h"
-#include "driver/FileSystem.h"
+#include "support/FileSystem.h"
 
 namespace test {
 
