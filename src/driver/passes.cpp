@@ -4,10 +4,10 @@
 
 #include "directives/symbol_directives.h"
 #include "driver/Assembler.h"
-#include "support/SourceReader.h"
-#include "listing/listing.h"
+#include "driver/finish_run.h"
+#include "output/object_output.h"
 #include "statements/statement.h"
-
+#include "support/SourceReader.h"
 
 void printPassBanner(Assembler& as, int pass)
 {
@@ -84,15 +84,5 @@ void runPasses(Assembler& as)
             as.reportError("Warning : Open IF-ENDIF Definition");
     }
     st.pass = 3;
-
-    as.fs.close(as.sourceFile);
-    as.sourceFile = nullptr;
-    emitObject(as, st.objectFile, 0, 0, true);
-    st.objectFile->flush();
-    int rc = as.fs.close(as.objectFileHandle);
-    as.objectFileHandle = nullptr;
-    st.objectFile = nullptr;
-    if (rc != 0)
-        as.errorStream.printf("File error closing .HEX file\n");
-    endListing(as);
+    finishRun(as);
 }

@@ -5,8 +5,7 @@
 
 class Assembler;
 
-// Runs both passes over the open source file, then sends the end mark to
-// the object writer, closes the source and object files and ends the listing.
+// Runs both passes over the open source file, then ends the run (finishRun).
 void runPasses(Assembler& as);
 
 // Reads the file from its start and processes all its lines for the pass.

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "symbols/SymbolTable.h"
 #include "support/numtext.h"
 
 int Diagnostics::reportError(const char* format, ...)
@@ -55,25 +54,8 @@ int Diagnostics::vreportError(const char* format, va_list args)
     return 0;
 }
 
-void Diagnostics::writeSummary(TextStream& stream, const SymbolTable& symbols) const
+void Diagnostics::writeErrorSummary(TextStream& stream) const
 {
-    stream.put('\n');
-    unsigned undefined = 0;
-    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
-        const Symbol* s = symbols.slot(i);
-        if (s != nullptr && s->type == LABEL && s->flags == 0)
-            ++undefined;
-    }
-    if (undefined != 0) {
-        stream.printf("- %3u Undefined Label%c\n", undefined, undefined != 1 ? 's' : ' ');
-        for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
-            const Symbol* s = symbols.slot(i);
-            if (s != nullptr && s->type == LABEL && s->flags == 0)
-                stream.printf("          %s\n", s->name.c_str());
-        }
-    } else {
-        stream.write("- No Undefined Labels\n");
-    }
     if (st_.errorCount != 0)
         stream.printf("- %3u Error%c\n", st_.errorCount, st_.errorCount != 1 ? 's' : ' ');
     else

@@ -1,4 +1,4 @@
-// The one error routine, its counts and the end-of-assembly summary.
+// The one error routine, its count and the error line of the summary.
 #pragma once
 
 #include <cstdarg>
@@ -6,8 +6,6 @@
 
 #include "driver/AsmState.h"
 #include "support/TextStream.h"
-
-class SymbolTable;
 
 class Diagnostics {
 public:
@@ -19,9 +17,9 @@ public:
     int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int vreportError(const char* format, va_list args);
 
-    // "- No Undefined Labels" / "- %3d Undefined Label%c" with the names,
-    // then "- No Errors" / "- %3d Error%c".
-    void writeSummary(TextStream& stream, const SymbolTable& symbols) const;
+    // "- No Errors" / "- %3d Error%c" and a blank line: the end of the
+    // summary that follows the undefined labels.
+    void writeErrorSummary(TextStream& stream) const;
 
     bool isConsole(const TextStream* stream) const { return stream == &console_; }
 

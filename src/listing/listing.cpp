@@ -4,11 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "directives/segments.h"
 #include "driver/Assembler.h"
-#include "macros/macro_store.h"
 #include "support/numtext.h"
-#include "symbols/reports.h"
 
 namespace {
 
@@ -207,66 +204,4 @@ void writePageHeader(Assembler& as, TextStream& stream)
     stream.printf("FILE %-12s TITLE %-*.*s %s   PAGE %d\n", st.currentFileName.c_str(), w, w,
                   st.listingTitle.c_str(), date.c_str(), st.pageNumber);
     stream.put('\n');
-}
-
-std::string segmentName(const Assembler& as, int number)
-{
-    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
-        const Symbol* s = as.symbols.slot(i);
-        if (s != nullptr && s->type == SEGNAME && s->value == number)
-            return s->name;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "_%02d", number);
-    return buf;
-}
-
-void writeSegmentInfo(const Assembler& as, TextStream& stream, int number)
-{
-    const Segment& seg = as.segments.segments[static_cast<size_t>(number)];
-    if (seg.total == 0)
-        return;
-    stream.printf("Seg '%s'\n", segmentName(as, number).c_str());
-    stream.printf("Base %04x  Total %04x bytes\n", seg.base, seg.total);
-}
-
-void writeSegmentSummary(const Assembler& as, TextStream& stream)
-{
-    stream.put('\n');
-    for (int n = 0; n < SEGMENT_COUNT; ++n)
-        writeSegmentInfo(as, stream, n);
-}
-
-void endListing(Assembler& as)
-{
-    AsmState& st = as.st;
-    TextStream& list = *st.listFile;
-    bool listIsConsole = as.diag.isConsole(st.listFile);
-    closeSegmentBlocks(as);
-    newPage(as, list);
-    writePageHeader(as, list);
-    list.put('\n');
-    if (!listIsConsole)
-        writeSegmentSummary(as, as.console);
-    writeSymbolListing(as, list);
-    as.diag.writeSummary(list, as.symbols);
-    if (!listIsConsole) {
-        if (st.symbolsOnConsole)
-            writeSymbolListing(as, as.console);
-        as.diag.writeSummary(as.console, as.symbols);
-    }
-    if (as.listingFileHandle != nullptr) {
-        list.flush();
-        int rc = as.fs.close(as.listingFileHandle);
-        as.listingFileHandle = nullptr;
-        st.listFile = nullptr;
-        if (rc != 0)
-            as.errorStream.printf("File error closing .LST file\n");
-    } else {
-        list.flush();
-    }
-    if (st.printAllSymbols) {
-        dumpMacros(as);
-        dumpSymbolTable(as);
-    }
 }

@@ -1,10 +1,8 @@
 // The listing: one row (or several) per statement with address, code bytes,
-// line number and text, error marks and carets, pages, and the end of the
-// listing with its summaries.
+// line number and text, error marks and carets, and pages.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 class Assembler;
 class TextStream;
@@ -25,13 +23,3 @@ bool pageFull(const Assembler& as);
 void ejectPage(Assembler& as, TextStream& stream);
 void newPage(Assembler& as, TextStream& stream);
 void writePageHeader(Assembler& as, TextStream& stream);
-
-// After pass 2: segment totals and summary, symbol listing, error summary,
-// closing of the listing file, and the -p dumps.
-void endListing(Assembler& as);
-
-// Name of a segment: its SEGNAME symbol, or "_%02d".
-std::string segmentName(const Assembler& as, int number);
-// "Seg '%s'" and "Base %04x  Total %04x bytes" for a segment with bytes.
-void writeSegmentInfo(const Assembler& as, TextStream& stream, int number);
-void writeSegmentSummary(const Assembler& as, TextStream& stream);

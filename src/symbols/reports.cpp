@@ -7,8 +7,35 @@
 #include "directives/segments.h"
 #include "driver/Assembler.h"
 #include "expr/operators.h"
-#include "listing/listing.h"
 #include "support/numtext.h"
+
+std::string segmentName(const Assembler& as, int number)
+{
+    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
+        const Symbol* s = as.symbols.slot(i);
+        if (s != nullptr && s->type == SEGNAME && s->value == number)
+            return s->name;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_%02d", number);
+    return buf;
+}
+
+void writeSegmentInfo(const Assembler& as, TextStream& stream, int number)
+{
+    const Segment& seg = as.segments.segments[static_cast<size_t>(number)];
+    if (seg.total == 0)
+        return;
+    stream.printf("Seg '%s'\n", segmentName(as, number).c_str());
+    stream.printf("Base %04x  Total %04x bytes\n", seg.base, seg.total);
+}
+
+void writeSegmentSummary(const Assembler& as, TextStream& stream)
+{
+    stream.put('\n');
+    for (int n = 0; n < SEGMENT_COUNT; ++n)
+        writeSegmentInfo(as, stream, n);
+}
 
 int compareByName(const Symbol* a, const Symbol* b)
 {
@@ -80,6 +107,27 @@ void writeSymbolListing(Assembler& as, TextStream& stream)
         }
         writeSegmentInfo(as, stream, n);
         group([n](const Symbol& s) { return (s.flags & SYM_ADDRESS) != 0 && (s.flags >> 2) == n; });
+    }
+}
+
+void writeUndefinedLabels(TextStream& stream, const SymbolTable& symbols)
+{
+    stream.put('\n');
+    unsigned undefined = 0;
+    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
+        const Symbol* s = symbols.slot(i);
+        if (s != nullptr && s->type == LABEL && s->flags == 0)
+            ++undefined;
+    }
+    if (undefined != 0) {
+        stream.printf("- %3u Undefined Label%c\n", undefined, undefined != 1 ? 's' : ' ');
+        for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
+            const Symbol* s = symbols.slot(i);
+            if (s != nullptr && s->type == LABEL && s->flags == 0)
+                stream.printf("          %s\n", s->name.c_str());
+        }
+    } else {
+        stream.write("- No Undefined Labels\n");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "listing/diagnostics.h"
 #include "symbols/SymbolTable.h"
+#include "symbols/reports.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ struct Diag {
     {
         test::Capture c;
         TextStream s(c.file(), false);
-        diag.writeSummary(s, symbols);
+        writeUndefinedLabels(s, symbols);
+        diag.writeErrorSummary(s);
         return c.text();
     }
 };
