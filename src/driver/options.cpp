@@ -2,10 +2,11 @@
 
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstdio>
 
 #include "driver/Assembler.h"
 #include "expr/literals.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ uint16_t decimalOption(std::string_view text)
 void printUsage(Assembler& as)
 {
     int written = 0;
-    bool pause = isatty(fileno(as.input)) != 0;
+    bool pause = platform::isTerminal(as.input);
     for (const char* line : kUsage) {
         as.console.printf("%s\n", line);
         if (++written % 23 == 0 && pause) {

@@ -6,6 +6,7 @@
 
 #include "driver/Assembler.h"
 #include "support/numtext.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -23,14 +24,11 @@ void appendSpaces(std::string& row, size_t n)
 // newline.  SOURCE_DATE_EPOCH, when set, gives a reproducible time (UTC).
 std::string headerDate()
 {
-    std::time_t now = std::time(nullptr);
     std::tm t{};
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-        gmtime_r(&now, &t);
-    } else {
-        localtime_r(&now, &t);
-    }
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"))
+        t = platform::universalTime(static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10)));
+    else
+        t = platform::localTime(platform::currentTime());
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

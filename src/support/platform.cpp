@@ -1,0 +1,215 @@
+// The POSIX side of the platform interface.
+#include "support/platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// The new files of unfinished replacements, for the signal handler.  This
+// is the one piece of process-wide state: a signal reaches the process, not
+// a run.  Slots are changed only while the watched signals are blocked, so
+// the handler never sees a name being freed.
+constexpr int WATCH_SLOTS = 64;
+std::atomic<char*> watched[WATCH_SLOTS];
+
+const int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+class SignalsBlocked {
+public:
+    SignalsBlocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : kWatchedSignals)
+            sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+void watch(const std::string& path)
+{
+    char* copy = strdup(path.c_str());
+    if (copy == nullptr)
+        return;
+    for (auto& slot : watched) {
+        char* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, copy))
+            return;
+    }
+    std::free(copy);  // all slots taken: this file is not removed on a signal
+}
+
+void unwatch(const std::string& path)
+{
+    for (auto& slot : watched) {
+        char* name = slot.load();
+        if (name != nullptr && path == name) {
+            slot.store(nullptr);
+            std::free(name);
+            return;
+        }
+    }
+}
+
+extern "C" void removeWatchedAndEnd(int signal)
+{
+    for (auto& slot : watched) {
+        char* name = slot.load();
+        if (name != nullptr)
+            unlink(name);
+    }
+    // The handler was installed with SA_RESETHAND and SA_NODEFER: raising
+    // the signal again ends the process the way the signal would have.
+    raise(signal);
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+Replacement inPlace(const std::string& path)
+{
+    Replacement r;
+    r.stream = std::fopen(path.c_str(), "wb");
+    r.target = path;
+    return r;
+}
+
+}  // namespace
+
+std::string programFolder(const char* argv0)
+{
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = '\0';
+        return folderOf(buf);
+    }
+    return folderOf(argv0 != nullptr ? argv0 : "");
+}
+
+bool isTerminal(FILE* stream)
+{
+    int fd = fileno(stream);
+    return fd >= 0 && isatty(fd) != 0;
+}
+
+std::time_t currentTime()
+{
+    return std::time(nullptr);
+}
+
+std::tm localTime(std::time_t moment)
+{
+    std::tm t{};
+    localtime_r(&moment, &t);
+    return t;
+}
+
+std::tm universalTime(std::time_t moment)
+{
+    std::tm t{};
+    gmtime_r(&moment, &t);
+    return t;
+}
+
+Replacement openReplacement(const std::string& path)
+{
+    std::string target = path;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        // Replace the file the link points to and keep the link.
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr)
+            return inPlace(path);  // a dangling link: written as before
+        target = real;
+        std::free(real);
+    }
+    const bool exists = stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
+        return inPlace(path);  // a device or a pipe; a folder fails here
+    if (exists && access(target.c_str(), W_OK) != 0)
+        return Replacement{};
+
+    const std::string base = target + ".zavro-" + std::to_string(getpid()) + "-";
+    SignalsBlocked blocked;
+    std::string temporary;
+    int fd = -1;
+    for (int n = 0; n < 1000 && fd < 0; ++n) {
+        temporary = base + std::to_string(n);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return inPlace(path);  // no new file can be made in that folder
+    if (exists)
+        fchmod(fd, info.st_mode & 07777);
+    FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        close(fd);
+        unlink(temporary.c_str());
+        return Replacement{};
+    }
+    watch(temporary);
+    Replacement r;
+    r.stream = stream;
+    r.temporary = temporary;
+    r.target = target;
+    return r;
+}
+
+bool commitReplacement(const Replacement& replacement)
+{
+    if (replacement.temporary.empty())
+        return true;
+    SignalsBlocked blocked;
+    bool ok = std::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
+    if (!ok)
+        unlink(replacement.temporary.c_str());
+    unwatch(replacement.temporary);
+    return ok;
+}
+
+void discardReplacement(const Replacement& replacement)
+{
+    if (replacement.temporary.empty())
+        return;
+    SignalsBlocked blocked;
+    unlink(replacement.temporary.c_str());
+    unwatch(replacement.temporary);
+}
+
+void installSignalCleanup()
+{
+    for (int s : kWatchedSignals) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = removeWatchedAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(s, &action, nullptr);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// What the assembler needs from the operating system beyond the standard
+// library: the folder of the running program, whether a stream is a
+// terminal, the clock of the page header, output files replaced only when
+// complete, and the removal of unfinished output files when the process is
+// ended by a signal.  One implementation per operating system; nothing
+// outside this interface depends on the system it runs on.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+// The folder that holds the running program, ending in the folder
+// separator; argv0 (the program's first argument) is the fallback when the
+// system cannot tell.  Empty when neither gives a folder.
+std::string programFolder(const char* argv0);
+
+// Whether stream is an interactive terminal.
+bool isTerminal(FILE* stream);
+
+// The current time, and a moment broken down in local time or in UTC.
+std::time_t currentTime();
+std::tm localTime(std::time_t moment);
+std::tm universalTime(std::time_t moment);
+
+// An output file under construction.  Its bytes go to a new file with a
+// unique name in the folder of the target and take the target's place only
+// when it is committed; until then a previous file of that name stays as it
+// was.  Targets that are not plain files (a device, a pipe), and plain files
+// in a folder where no new file can be made, are written in place
+// (`temporary` is empty).
+struct Replacement {
+    FILE* stream = nullptr;  // null when the target cannot be written
+    std::string temporary;   // the new file; empty when writing in place
+    std::string target;      // the file it replaces (symbolic links followed)
+};
+
+// Opens a replacement for path, in binary mode.  The new file takes the
+// permissions of the file it replaces (or the usual ones of a new file).
+// While it exists it is removed if the process ends by one of the signals
+// watched by installSignalCleanup.
+Replacement openReplacement(const std::string& path);
+
+// After the stream has been closed: puts the new file in place of the
+// target.  Returns false (and removes the new file) when that fails.
+bool commitReplacement(const Replacement& replacement);
+
+// After the stream has been closed: removes the new file, leaving the
+// target as it was.
+void discardReplacement(const Replacement& replacement);
+
+// Makes interrupt, termination, hang-up and broken-pipe signals remove the
+// new files of unfinished replacements before the process ends by the
+// signal as it otherwise would.  Signals that are ignored stay ignored.
+void installSignalCleanup();
+
+}  // namespace platform

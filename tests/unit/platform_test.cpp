@@ -1,0 +1,152 @@
+// The operating-system side: output files replaced only when complete.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "zavro-platform-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The names of everything in the folder.
+    std::string listing() const
+    {
+        std::string names;
+        for (const auto& e : fs::directory_iterator(path_))
+            names += e.path().filename().string() + " ";
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void put(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(Platform, ProgramFolderEndsInItsSeparator)
+{
+    std::string folder = platform::programFolder("ignored");
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST(Platform, ReplacementTakesThePlaceOfTheTargetOnlyWhenCommitted)
+{
+    ScratchFolder dir;
+    put(dir / "p.lst", "old");
+    chmod((dir / "p.lst").c_str(), 0640);
+
+    platform::Replacement r = platform::openReplacement(dir / "p.lst");
+    ASSERT_NE(r.stream, nullptr);
+    ASSERT_FALSE(r.temporary.empty());
+    std::fputs("new", r.stream);
+    ASSERT_EQ(std::fclose(r.stream), 0);
+    EXPECT_EQ(contents(dir / "p.lst"), "old");
+    EXPECT_TRUE(platform::commitReplacement(r));
+    EXPECT_EQ(contents(dir / "p.lst"), "new");
+    EXPECT_EQ(dir.listing(), "p.lst ");
+    struct stat info {};
+    stat((dir / "p.lst").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    r = platform::openReplacement(dir / "p.lst");
+    ASSERT_NE(r.stream, nullptr);
+    std::fputs("dropped", r.stream);
+    std::fclose(r.stream);
+    platform::discardReplacement(r);
+    EXPECT_EQ(contents(dir / "p.lst"), "new");
+    EXPECT_EQ(dir.listing(), "p.lst ");
+}
+
+TEST(Platform, TwoReplacementsOfOneFileUseTwoNewFiles)
+{
+    ScratchFolder dir;
+    platform::Replacement a = platform::openReplacement(dir / "p.hex");
+    platform::Replacement b = platform::openReplacement(dir / "p.hex");
+    ASSERT_NE(a.stream, nullptr);
+    ASSERT_NE(b.stream, nullptr);
+    EXPECT_NE(a.temporary, b.temporary);
+    std::fputs("a", a.stream);
+    std::fputs("b", b.stream);
+    std::fclose(a.stream);
+    std::fclose(b.stream);
+    EXPECT_TRUE(platform::commitReplacement(a));
+    EXPECT_TRUE(platform::commitReplacement(b));
+    EXPECT_EQ(contents(dir / "p.hex"), "b");
+    EXPECT_EQ(dir.listing(), "p.hex ");
+}
+
+TEST(Platform, ALinkKeepsPointingAtTheReplacedFile)
+{
+    ScratchFolder dir;
+    fs::create_directory(dir / "out");
+    put(dir / "out/real.lst", "old");
+    fs::create_symlink(dir / "out/real.lst", dir / "p.lst");
+    platform::Replacement r = platform::openReplacement(dir / "p.lst");
+    ASSERT_NE(r.stream, nullptr);
+    std::fputs("new", r.stream);
+    std::fclose(r.stream);
+    EXPECT_TRUE(platform::commitReplacement(r));
+    EXPECT_TRUE(fs::is_symlink(dir / "p.lst"));
+    EXPECT_EQ(contents(dir / "out/real.lst"), "new");
+}
+
+TEST(Platform, DevicesAreWrittenInPlaceAndFoldersNotAtAll)
+{
+    ScratchFolder dir;
+    fs::create_symlink("/dev/null", dir / "p.lst");
+    platform::Replacement r = platform::openReplacement(dir / "p.lst");
+    ASSERT_NE(r.stream, nullptr);
+    EXPECT_TRUE(r.temporary.empty());
+    std::fclose(r.stream);
+    EXPECT_TRUE(platform::commitReplacement(r));
+    EXPECT_TRUE(fs::is_symlink(dir / "p.lst"));
+
+    fs::create_directory(dir / "p.hex");
+    EXPECT_EQ(platform::openReplacement(dir / "p.hex").stream, nullptr);
+    EXPECT_EQ(platform::openReplacement(dir / "missing/p.hex").stream, nullptr);
+}
+
+TEST(Platform, AFileThatMayNotBeWrittenIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write any file";
+    ScratchFolder dir;
+    put(dir / "p.lst", "old");
+    chmod((dir / "p.lst").c_str(), 0444);
+    EXPECT_EQ(platform::openReplacement(dir / "p.lst").stream, nullptr);
+    EXPECT_EQ(dir.listing(), "p.lst ");
+}
+
+}  // namespace
