@@ -2,6 +2,7 @@
 
 #include "driver/Assembler.h"
 #include "expr/evaluator.h"
+#include "support/messages.h"
 
 bool isSkippedLine(Assembler& as, std::string_view firstWord)
 {
@@ -49,7 +50,7 @@ uint16_t handleElseif(Assembler& as, CharSource source, int)
 uint16_t handleElse(Assembler& as, CharSource, int)
 {
     if (!as.st.ifActive)
-        as.reportError("ELSE without if");
+        as.reportError(msg::ELSE_WITHOUT_IF);
     as.st.ifSkipping = !as.st.ifSkipping;
     return 0;
 }
@@ -57,7 +58,7 @@ uint16_t handleElse(Assembler& as, CharSource, int)
 uint16_t handleEndif(Assembler& as, CharSource, int)
 {
     if (!as.st.ifActive)
-        as.reportError("ENDIF without if");
+        as.reportError(msg::ENDIF_WITHOUT_IF);
     as.st.ifActive = false;
     --as.st.conditionalDepth;
     return 0;

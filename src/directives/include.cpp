@@ -4,6 +4,7 @@
 
 #include "driver/Assembler.h"
 #include "driver/passes.h"
+#include "support/messages.h"
 
 uint16_t handleInclude(Assembler& as, CharSource source, int pass)
 {
@@ -11,12 +12,12 @@ uint16_t handleInclude(Assembler& as, CharSource source, int pass)
     const uint32_t savedLine = st.lineNumber;
     std::string name(as.scanner.readField(source));
     if (as.macros.expansionDepth > 0) {
-        as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+        as.reportError(msg::NOT_IN_EXPANSION);
         return 0;
     }
     if (name.size() >= 2 && name[0] == '(' && name[1] == ':') {
         // An Intel development-system name such as (:F1:PROG.SRC).
-        as.reportError("Convert Intel MDS Filename %s to DOS format", name.c_str());
+        as.reportError(msg::MDS_FILE_NAME, name.c_str());
         size_t deviceEnd = name.find(':', 2);
         if (deviceEnd == std::string::npos) {
             name.clear();
@@ -26,16 +27,16 @@ uint16_t handleInclude(Assembler& as, CharSource source, int pass)
         }
     }
     if (st.includeDepth >= INCLUDE_DEPTH_MAX) {
-        as.reportError("INCLUDE nesting too deep");
+        as.reportError(msg::INCLUDE_TOO_DEEP);
         return 0;
     }
     if (st.includesThisPass >= INCLUDES_PER_PASS_MAX) {
-        as.reportError("INCLUDE limit reached");
+        as.reportError(msg::INCLUDE_LIMIT);
         return 0;
     }
     FILE* file = as.fs.openRead(name);
     if (file == nullptr) {
-        as.reportError("open failure on INCLUDE file %s", name.c_str());
+        as.reportError(msg::OPEN_FAILURE_INCLUDE_FILE, name.c_str());
         return 0;
     }
     std::string savedName = st.currentFileName;

@@ -3,6 +3,7 @@
 #include "driver/Assembler.h"
 #include "expr/evaluator.h"
 #include "listing/listing.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ uint16_t handleDebug(Assembler& as, CharSource source, int)
 
 uint16_t handlePrint(Assembler& as, CharSource source, int)
 {
-    as.console.printf("PRINT = %04x\n", evaluate(as, source));
+    as.console.printf(msg::PRINT_VALUE, evaluate(as, source));
     return 0;
 }
 

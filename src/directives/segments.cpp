@@ -4,6 +4,7 @@
 
 #include "driver/Assembler.h"
 #include "expr/evaluator.h"
+#include "support/messages.h"
 
 uint16_t currentLocation(const Assembler& as)
 {
@@ -47,7 +48,7 @@ uint16_t handleOrg(Assembler& as, CharSource source, int)
 {
     uint16_t v = evaluate(as, source);
     if (undefinedReferenced(as)) {
-        as.reportError("Label for ORG : must be defined");
+        as.reportError(msg::ORG_LABEL_UNDEFINED);
         return 0;
     }
     Segment& s = as.segments.segments[as.st.currentSegment];
@@ -77,7 +78,7 @@ uint16_t handleDseg(Assembler& as, CharSource, int)
 static int allocateSegment(Assembler& as)
 {
     if (as.st.nextFreeSegment >= SEGMENT_COUNT) {
-        as.reportError("No more free segs");
+        as.reportError(msg::NO_FREE_SEGMENTS);
         return -1;
     }
     return as.st.nextFreeSegment++;
@@ -94,7 +95,7 @@ uint16_t handleSeg(Assembler& as, CharSource source, int pass)
         if (n >= FIRST_USER_SEGMENT && n < SEGMENT_COUNT)
             as.st.currentSegment = static_cast<uint8_t>(n);
         else
-            as.reportError("Invalid Segment Number, use Names");
+            as.reportError(msg::INVALID_SEGMENT_NUMBER);
     } else if (word.empty() || word[0] == ';') {
         // ASEG alone (or followed by a comment): one segment of its own,
         // allocated at its first use.
@@ -106,7 +107,7 @@ uint16_t handleSeg(Assembler& as, CharSource source, int pass)
         if (s->type == SEGNAME && s->value < SEGMENT_COUNT)
             as.st.currentSegment = static_cast<uint8_t>(s->value);
         else
-            as.reportError("Segment Name expected");
+            as.reportError(msg::SEGMENT_NAME_EXPECTED);
     } else if (pass == 1) {
         std::string name(word);
         int n = allocateSegment(as);

@@ -5,13 +5,14 @@
 
 #include "driver/Assembler.h"
 #include "expr/evaluator.h"
+#include "support/messages.h"
 
 namespace {
 
 Symbol* labelFor(Assembler& as, const char* directive)
 {
     if (as.st.currentLabel == nullptr)
-        as.reportError("label expected for %s", directive);
+        as.reportError(msg::LABEL_EXPECTED, directive);
     return as.st.currentLabel;
 }
 
@@ -24,7 +25,7 @@ uint16_t handleEqu(Assembler& as, CharSource source, int)
         return 0;
     uint16_t v = evaluate(as, source);
     if ((label->flags & SYM_ASSIGNED) != 0 && v != label->value)
-        as.reportError("'%s' EQU assignment differs from previous value %04x %04x", label->name.c_str(),
+        as.reportError(msg::EQU_DIFFERS, label->name.c_str(),
                        label->value, v);
     label->value = v;
     label->flags = SYM_ASSIGNED;
@@ -154,7 +155,7 @@ void substituteDefines(Assembler& as, char* line)
         result[out] = '\0';
         std::memcpy(line, result, out + 1);
         if (tooLong && !reportedLong) {
-            as.reportError("Line too long after DEFINE substitution");
+            as.reportError(msg::DEFINE_LINE_TOO_LONG);
             reportedLong = true;
         }
         sc.setLine(line);

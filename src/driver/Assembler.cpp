@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "driver/passes.h"
 #include "expr/operators.h"
+#include "support/messages.h"
 #include "symbols/constants.h"
 
 const char* const versionText = "V1.0";
@@ -56,12 +57,12 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
     st.passStart = PassStartSettings{st.listingOn, st.objectOn, st.listExpansions, st.pagingOn};
 
     if (!st.quietMode)
-        console.printf("- ZAVRO (8080/85) Macro Assembler %s\n", versionText);
+        console.printf(msg::BANNER, versionText);
     if (arguments.empty())
         printUsage(*this);
 
     if (!enterPredefinedNames(definitionFile)) {
-        errorStream.printf("open failure on data file %s", definitionFile.c_str());
+        errorStream.printf(msg::OPEN_FAILURE_DATA_FILE, definitionFile.c_str());
         return 1;
     }
 
@@ -69,14 +70,14 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
     st.currentFileName = buildFileName(firstName, ".a85");
     sourceFile = fs.openRead(st.currentFileName);
     if (sourceFile == nullptr) {
-        console.printf("open failure on input file %s\n", st.currentFileName.c_str());
+        console.printf(msg::OPEN_FAILURE_INPUT_FILE, st.currentFileName.c_str());
         return 1;
     }
     st.listingFileName = buildFileName(firstName, ".lst");
     if (st.listFile == nullptr) {
         listingFileHandle = fs.openWrite(st.listingFileName);
         if (listingFileHandle == nullptr) {
-            console.printf("open failure on list output file %s\n", st.listingFileName.c_str());
+            console.printf(msg::OPEN_FAILURE_LIST_FILE, st.listingFileName.c_str());
             return 1;
         }
         listingStream = std::make_unique<TextStream>(listingFileHandle, true);
@@ -86,7 +87,7 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
     st.objectFileName = buildFileName(firstName, objectExtension(st.objectFormat));
     objectFileHandle = fs.openWrite(st.objectFileName);
     if (objectFileHandle == nullptr) {
-        console.printf("open failure on hex output file %s\n", st.objectFileName.c_str());
+        console.printf(msg::OPEN_FAILURE_HEX_FILE, st.objectFileName.c_str());
         return 1;
     }
     objectStream = std::make_unique<TextStream>(objectFileHandle, true);

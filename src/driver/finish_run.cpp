@@ -5,6 +5,7 @@
 #include "listing/listing.h"
 #include "macros/macro_store.h"
 #include "output/object_output.h"
+#include "support/messages.h"
 #include "symbols/reports.h"
 
 namespace {
@@ -20,7 +21,7 @@ void closeSourceAndObject(Assembler& as)
     as.objectFileHandle = nullptr;
     st.objectFile = nullptr;
     if (rc != 0)
-        as.errorStream.printf("File error closing .HEX file\n");
+        as.errorStream.printf(msg::CLOSE_ERROR_HEX_FILE);
 }
 
 void endListing(Assembler& as)
@@ -49,7 +50,7 @@ void endListing(Assembler& as)
         as.listingFileHandle = nullptr;
         st.listFile = nullptr;
         if (rc != 0)
-            as.errorStream.printf("File error closing .LST file\n");
+            as.errorStream.printf(msg::CLOSE_ERROR_LST_FILE);
     } else {
         list.flush();
     }

@@ -3,46 +3,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <string_view>
 
 #include "driver/Assembler.h"
 #include "expr/literals.h"
+#include "support/messages.h"
 #include "support/platform.h"
 
 namespace {
-
-const char* const kUsage[] = {
-    "Usage : zavro <filename> [-<flags>]",
-    "",
-    "<flags>",
-    "-? : Print Help",
-    "-c : Redirect Listing to Console",
-    "-f : Don't use Formfeed in .LST file for Page Throws",
-    "-n : Sort symbols by Name rather than Value",
-    "-s : Display Symbols on the console at the end of the Assembly",
-    "-l : Turn Off Listing file generation (.LST)",
-    "-v : Verbose errors Off",
-    "-o : Turn Off Object file generation, intel format (.HEX/.BIN)",
-    "-i : Ouput Intel Hex Output files (default)",
-    "-b :       Binary Output files",
-    "-m :       Motorola S-Record",
-    "-I : INTEL Assembler compatibility Mode (ie. accept $-prefix on directives)",
-    "-d : Debug mode, put symbols into intel format .HEX file",
-    "-p : Print entire symbol table",
-    "-w : Following number set number of Data Bytes to display between Assembley",
-    "     address and line number in list output, -w6 is default, -w2 is minumum",
-    "     for torve, Output is padded to nearest 8th byte",
-    "-W : As above but no padding is done, ie. Tabs may not expand to correct place",
-    "     Do not set to less than largest opcode.",
-    "",
-    "-0xxxx : Subtract hex number from all load addresses Output File.",
-    "         For Example, if your code starts at 0F000H and your Eprom Programmer",
-    "         Only has a limited amount of Ram at the low end, you would Assemble",
-    "         with -0F000H. For an Intel Hex File, the offset is subtracted from",
-    "         all the Load Addresses.",
-    "         For Binary Format the Output File Size is reduced, as the data in ",
-    "         the 0000H to 0EFFFH address range, in the example, need not be saved.",
-    "",
-};
 
 bool isSeparator(char c)
 {
@@ -62,10 +30,14 @@ uint16_t decimalOption(std::string_view text)
 
 void printUsage(Assembler& as)
 {
+    // On a terminal the text stops after each 23 lines for a keystroke.
     int written = 0;
     bool pause = platform::isTerminal(as.input);
-    for (const char* line : kUsage) {
-        as.console.printf("%s\n", line);
+    std::string_view text = msg::USAGE;
+    while (!text.empty()) {
+        size_t end = text.find('\n') + 1;
+        as.console.write(text.substr(0, end));
+        text.remove_prefix(end);
         if (++written % 23 == 0 && pause) {
             as.console.flush();
             std::fgetc(as.input);
@@ -123,7 +95,7 @@ void parseOptions(Assembler& as, std::string_view text)
             break;
         }
         default:
-            as.errorStream.printf("Unknown flag '%c'\n", letter);
+            as.errorStream.printf(msg::UNKNOWN_FLAG, letter);
             break;
         }
         if (consumesWord)

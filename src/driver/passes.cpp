@@ -8,13 +8,14 @@
 #include "output/object_output.h"
 #include "statements/statement.h"
 #include "support/SourceReader.h"
+#include "support/messages.h"
 
 void printPassBanner(Assembler& as, int pass)
 {
     if (as.st.listingOn)
-        as.st.listFile->printf("PASS %d\n", pass);
+        as.st.listFile->printf(msg::PASS_BANNER, pass);
     if (!as.diag.isConsole(as.st.listFile))
-        as.console.printf("PASS %d\n", pass);
+        as.console.printf(msg::PASS_BANNER, pass);
 }
 
 void assembleFile(Assembler& as, FILE* file, int pass)
@@ -44,7 +45,7 @@ void runPasses(Assembler& as)
 {
     AsmState& st = as.st;
     as.symbols.addSymbol("_PASS", CONST, 0);
-    st.listFile->printf("%s\n", versionText);
+    st.listFile->printf(msg::LISTING_VERSION_LINE, versionText);
     as.object.text.setFile(st.objectFile);
 
     for (int pass = 1; pass <= 2; ++pass) {
@@ -79,9 +80,9 @@ void runPasses(Assembler& as)
         assembleFile(as, as.sourceFile, pass);
 
         if (st.macroDefinitionDepth != 0)
-            as.reportError("Warning : Open MACRO-ENDM Definition");
+            as.reportError(msg::OPEN_MACRO_AT_END);
         if (st.conditionalDepth != 0)
-            as.reportError("Warning : Open IF-ENDIF Definition");
+            as.reportError(msg::OPEN_IF_AT_END);
     }
     st.pass = 3;
     finishRun(as);

@@ -5,6 +5,7 @@
 #include "directives/segments.h"
 #include "driver/Assembler.h"
 #include "expr/literals.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ private:
     {
         std::string_view w = sc_.readword(source_);
         if (w.empty() || w[0] == ';') {
-            as_.reportError("Value or Expression expected");
+            as_.reportError(msg::VALUE_EXPECTED);
             sc_.pushBack();
             return 0;
         }
@@ -42,7 +43,7 @@ private:
         if (w == "(") {
             uint16_t v = expression();
             if (sc_.readword(source_) != ")")
-                as_.reportError("Unmatched Bracket in expression");
+                as_.reportError(msg::UNMATCHED_BRACKET);
             return v;
         }
         if (w == "/")
@@ -65,14 +66,14 @@ private:
                 if (s->flags == 0) {
                     as_.st.undefinedFlag = true;
                     if (as_.st.reportUndefined)
-                        as_.reportError("Label '%s' : Undefined", std::string(w).c_str());
+                        as_.reportError(msg::LABEL_UNDEFINED, std::string(w).c_str());
                 }
                 return s->value;
             case CONST:
             case BIT:
                 return s->value;
             default:
-                as_.reportError("'%s' type %s is not permitted in expressions", std::string(w).c_str(),
+                as_.reportError(msg::TYPE_NOT_PERMITTED, std::string(w).c_str(),
                                 symbolTypeName(s->type));
                 return 0;
             }
@@ -101,11 +102,11 @@ private:
         std::string_view w = sc_.readword(source_);
         Symbol* s = as_.symbols.findSymbol(w);
         if (s == nullptr) {
-            as_.reportError("String '%s' found where Operator expected", std::string(w).c_str());
+            as_.reportError(msg::STRING_WHERE_OPERATOR_EXPECTED, std::string(w).c_str());
             return nullptr;
         }
         if (s->type != OPERATOR) {
-            as_.reportError("%s '%s' found where Operator expected", symbolTypeName(s->type),
+            as_.reportError(msg::SYMBOL_WHERE_OPERATOR_EXPECTED, symbolTypeName(s->type),
                             std::string(w).c_str());
             return nullptr;
         }

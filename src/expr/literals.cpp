@@ -1,6 +1,7 @@
 #include "expr/literals.h"
 
 #include "driver/Assembler.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ int digitValue(uint8_t c)
 uint16_t readNumber(Assembler& as, std::string_view word)
 {
     if (word.size() > static_cast<size_t>(MAX_NUMBER_CHARS)) {
-        as.reportError("number has too many digits");
+        as.reportError(msg::NUMBER_TOO_MANY_DIGITS);
         return 0xFFFF;
     }
     if (word.empty()) {
-        as.reportError("number expected");
+        as.reportError(msg::NUMBER_EXPECTED);
         return 0xFFFF;
     }
     char last = word.back();
@@ -48,13 +49,13 @@ uint16_t readNumber(Assembler& as, std::string_view word)
     } else {
         base = as.st.defaultRadix;
         if (!(last >= '0' && last <= '9'))
-            as.reportError("character '%c' found while reading number base", last);
+            as.reportError(msg::CHARACTER_IN_NUMBER_BASE, last);
     }
     uint16_t value = 0;
     for (char ch : digits) {
         int d = digitValue(static_cast<uint8_t>(ch));
         if (d < 0 || static_cast<unsigned>(d) >= base) {
-            as.reportError("character '%c' found while reading number", ch);
+            as.reportError(msg::CHARACTER_IN_NUMBER, ch);
             return 0xFFFF;
         }
         value = static_cast<uint16_t>(value * base + static_cast<unsigned>(d));

@@ -1,6 +1,7 @@
 #include "expr/operators.h"
 
 #include "driver/Assembler.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ uint16_t opMultiply(Assembler&, uint16_t l, uint16_t r)
 uint16_t opDivide(Assembler& as, uint16_t l, uint16_t r)
 {
     if (r == 0)
-        return static_cast<uint16_t>(as.reportError("Division by zero"));
+        return static_cast<uint16_t>(as.reportError(msg::DIVISION_BY_ZERO));
     return static_cast<uint16_t>(l / r);
 }
 uint16_t opRemainder(Assembler& as, uint16_t l, uint16_t r)
 {
     if (r == 0)
-        return static_cast<uint16_t>(as.reportError("Division by zero"));
+        return static_cast<uint16_t>(as.reportError(msg::DIVISION_BY_ZERO));
     return static_cast<uint16_t>(l % r);
 }
 
@@ -73,7 +74,7 @@ uint16_t bitAddress(Assembler& as, uint16_t byteAddress, uint16_t bit)
         return static_cast<uint16_t>((byteAddress - 0x20) * 8 + bit);
     if (byteAddress >= 0x80 && byteAddress <= 0xF6 && byteAddress % 8 == 0)
         return static_cast<uint16_t>(byteAddress + bit);
-    as.reportError("Invalid Bit address");
+    as.reportError(msg::INVALID_BIT_ADDRESS);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/messages.h"
 #include "support/numtext.h"
 
 int Diagnostics::reportError(const char* format, ...)
@@ -23,11 +24,11 @@ int Diagnostics::vreportError(const char* format, va_list args)
         line += st_.currentFileName;
         line += ':';
     } else {
-        line += "** ERROR Line ";
+        line += msg::ERROR_LINE_PREFIX;
     }
     char number[16];
     line.append(number, static_cast<size_t>(numtext::dec4(number, st_.lineNumber) - number));
-    line += st_.quietMode ? ":ERROR " : " ";
+    line += st_.quietMode ? msg::ERROR_LINE_FILE_MARK : " ";
     if (std::strchr(format, '%') == nullptr) {
         line += format;
     } else {
@@ -57,8 +58,8 @@ int Diagnostics::vreportError(const char* format, va_list args)
 void Diagnostics::writeErrorSummary(TextStream& stream) const
 {
     if (st_.errorCount != 0)
-        stream.printf("- %3u Error%c\n", st_.errorCount, st_.errorCount != 1 ? 's' : ' ');
+        stream.printf(msg::ERRORS_SUMMARY, st_.errorCount, st_.errorCount != 1 ? 's' : ' ');
     else
-        stream.write("- No Errors\n");
+        stream.write(msg::NO_ERRORS);
     stream.put('\n');
 }

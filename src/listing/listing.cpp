@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "driver/Assembler.h"
+#include "support/messages.h"
 #include "support/numtext.h"
 #include "support/platform.h"
 
@@ -199,7 +200,7 @@ void writePageHeader(Assembler& as, TextStream& stream)
     if (w > Scanner::WORD_BUFFER_SIZE - 1)
         w = Scanner::WORD_BUFFER_SIZE - 1;
     std::string date = headerDate();
-    stream.printf("FILE %-12s TITLE %-*.*s %s   PAGE %d\n", st.currentFileName.c_str(), w, w,
+    stream.printf(msg::PAGE_HEADER, st.currentFileName.c_str(), w, w,
                   st.listingTitle.c_str(), date.c_str(), st.pageNumber);
     stream.put('\n');
 }

@@ -7,6 +7,7 @@
 #include "driver/Assembler.h"
 #include "listing/listing.h"
 #include "statements/statement.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
         std::string_view n(name, static_cast<size_t>(nameEnd - name));
         int index = findParameter(as, macroNumber, n);
         if (index < 0) {
-            as.reportError("macro param %s not found", std::string(n).c_str());
+            as.reportError(msg::MACRO_PARAMETER_NOT_FOUND, std::string(n).c_str());
             break;
         }
         if (index < m.scratchCount)
@@ -108,7 +109,7 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
     }
     buffer[out] = '\0';
     if (tooLong)
-        as.reportError("Macro expansion too long");
+        as.reportError(msg::EXPANSION_TOO_LONG);
 }
 
 void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass, uint32_t lineNumber,
@@ -122,7 +123,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
         // The definition line of a macro that exists: its lines are recorded
         // (pass 1) or listed (pass 2) again, and belong to no macro.
         if (m.expansionDepth > 0) {
-            as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+            as.reportError(msg::NOT_IN_EXPANSION);
             listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
             return;
         }
@@ -132,9 +133,9 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
             listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
         return;
     }
-    const char* refusal = m.expansionDepth >= MACRO_NESTING_MAX ? "Macro nesting too deep"
+    const char* refusal = m.expansionDepth >= MACRO_NESTING_MAX ? msg::MACRO_NESTING_TOO_DEEP
                           : as.st.expandedStatementsThisPass >= EXPANDED_STATEMENTS_PER_PASS_MAX
-                              ? "Macro expansion limit reached"
+                              ? msg::MACRO_EXPANSION_LIMIT
                               : nullptr;
     if (refusal != nullptr) {
         as.reportError("%s", refusal);
@@ -170,7 +171,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
 uint16_t handleEndm(Assembler& as, CharSource, int)
 {
     if (as.scanner.charSource != expansionCharSource)
-        as.reportError("Expansion: Too many ENDM statements");
+        as.reportError(msg::EXPANSION_TOO_MANY_ENDM);
     as.scanner.popCharSource();
     return 0;
 }

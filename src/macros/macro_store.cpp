@@ -7,6 +7,7 @@
 #include "driver/Assembler.h"
 #include "listing/listing.h"
 #include "macros/expansion.h"
+#include "support/messages.h"
 
 uint16_t MacroStore::positionAt(uint16_t at) const
 {
@@ -18,7 +19,7 @@ int reserveMacroText(Assembler& as, int n)
 {
     MacroStore& m = as.macros;
     if (m.macroStoreUsed + n >= MACRO_STORE_SIZE) {
-        as.reportError("out of macro mem at %x", m.macroStoreUsed);
+        as.reportError(msg::OUT_OF_MACRO_MEMORY, m.macroStoreUsed);
         return -1;
     }
     int at = m.macroStoreUsed;
@@ -29,16 +30,16 @@ int reserveMacroText(Assembler& as, int n)
 uint16_t handleMacro(Assembler& as, CharSource source, int pass)
 {
     if (as.macros.expansionDepth > 0) {
-        as.reportError("MACRO or INCLUDE not allowed in a macro expansion");
+        as.reportError(msg::NOT_IN_EXPANSION);
         return 0;
     }
     Symbol* label = as.st.currentLabel;
     if (label == nullptr) {
-        as.reportError("macro without name");
+        as.reportError(msg::MACRO_WITHOUT_NAME);
     } else if (label->type == MACRO && pass == 1) {
-        as.reportError("macro name redefined");
+        as.reportError(msg::MACRO_NAME_REDEFINED);
     } else if (label->type != LABEL) {
-        as.reportError("Illegal name for macro");
+        as.reportError(msg::ILLEGAL_MACRO_NAME);
     } else {
         // A refused definition leaves the name a label, so that both passes
         // treat the definition and its body alike.
@@ -58,7 +59,7 @@ int defineMacro(Assembler& as, CharSource source)
     MacroStore& m = as.macros;
     Scanner& sc = as.scanner;
     if (m.macroCount >= MAX_MACROS) {
-        as.reportError("too many macro defs");
+        as.reportError(msg::TOO_MANY_MACROS);
         return -1;
     }
     // The names are written at the free end of the store, then reserved.
@@ -74,7 +75,7 @@ int defineMacro(Assembler& as, CharSource source)
     for (std::string_view w = sc.readword(source); !w.empty() && w[0] != ';'; w = sc.readword(source)) {
         bool kept = m.scratchCount < MACRO_LIST_CAPACITY - 1;
         if (!kept && !reportedTooMany) {
-            as.reportError("too many macro parameters");
+            as.reportError(msg::TOO_MANY_MACRO_PARAMETERS);
             reportedTooMany = true;
         }
         const int nameStart = p;
@@ -160,7 +161,7 @@ void endMacroDefinition(Assembler& as, int pass)
     if (as.st.macroDefinitionDepth > 0)
         --as.st.macroDefinitionDepth;
     else
-        as.reportError("Definition: Too many ENDM statements");
+        as.reportError(msg::DEFINITION_TOO_MANY_ENDM);
 }
 
 void dumpMacros(Assembler& as)
@@ -168,9 +169,9 @@ void dumpMacros(Assembler& as)
     const MacroStore& m = as.macros;
     for (int i = 0; i < m.macroCount; ++i) {
         const MacroEntry& e = m.macroTable[i];
-        as.console.printf("Macro %d\n", i);
+        as.console.printf(msg::MACRO_DUMP_HEADING, i);
         for (int k = 0; k < e.paramCount; ++k)
-            as.console.printf("{%s}\n", m.macroStore + m.positionAt(static_cast<uint16_t>(e.params + 2 * k)));
+            as.console.printf(msg::MACRO_DUMP_PARAMETER, m.macroStore + m.positionAt(static_cast<uint16_t>(e.params + 2 * k)));
         const char* body = m.macroStore + e.body;
         as.console.write(body, strnlen(body, static_cast<size_t>(e.bodyEnd - e.body)));
         as.console.put('\n');

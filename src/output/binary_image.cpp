@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/Assembler.h"
+#include "support/messages.h"
 
 void writeBinaryImage(Assembler& as, TextStream& stream, uint16_t address, uint8_t byte, bool end)
 {
@@ -10,7 +11,7 @@ void writeBinaryImage(Assembler& as, TextStream& stream, uint16_t address, uint8
     if (b.first) {
         b.image = allocateFarBlock(4096);
         if (b.image == nullptr) {
-            as.console.write("Memory Allocation Failure for Binary Output File");
+            as.console.write(msg::BINARY_ALLOCATION_FAILURE);
             throw FatalExit{1};
         }
         std::memset(b.image.get(), as.st.fillByte, 65536);
@@ -23,6 +24,6 @@ void writeBinaryImage(Assembler& as, TextStream& stream, uint16_t address, uint8
         return;
     }
     uint32_t size = b.highest + 1;
-    as.console.printf("Binary File Size      Total %04lx bytes\n", static_cast<unsigned long>(size));
+    as.console.printf(msg::BINARY_FILE_SIZE, static_cast<unsigned long>(size));
     stream.writeRaw(reinterpret_cast<const char*>(b.image.get()), size);
 }

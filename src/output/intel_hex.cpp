@@ -2,6 +2,7 @@
 
 #include "driver/Assembler.h"
 #include "output/record_writer.h"
+#include "support/messages.h"
 #include "support/numtext.h"
 
 namespace {
@@ -25,7 +26,7 @@ void writeHexRecord(ObjectText& text, const PendingRecord& r)
     text.append(buf, static_cast<size_t>(p - buf));
 }
 
-const RecordFormat kIntelHex = {HEX_RECORD_MAX, "Memory Allocation Failure for Intel Hex Output File",
+const RecordFormat kIntelHex = {HEX_RECORD_MAX, msg::HEX_ALLOCATION_FAILURE,
                                 writeHexRecord, ":00000001ff\n"};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "output/binary_image.h"
 #include "output/intel_hex.h"
 #include "output/srecords.h"
+#include "support/messages.h"
 
 std::unique_ptr<uint8_t[]> allocateFarBlock(size_t units)
 {
@@ -59,8 +60,8 @@ void writeDebugSymbols(Assembler& as, TextStream& stream)
     for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
         const Symbol* s = as.symbols.slot(i);
         if (s != nullptr && s->type == LABEL)
-            stream.printf("0 %-12.12s %05xH\n", s->name.c_str(), s->value);
+            stream.printf(msg::DEBUG_SYMBOL, s->name.c_str(), s->value);
     }
-    stream.write(" $\n");
+    stream.write(msg::DEBUG_SYMBOLS_END);
     stream.flush();
 }

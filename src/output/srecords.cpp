@@ -2,6 +2,7 @@
 
 #include "driver/Assembler.h"
 #include "output/record_writer.h"
+#include "support/messages.h"
 #include "support/numtext.h"
 
 namespace {
@@ -26,7 +27,7 @@ void writeSRecord(ObjectText& text, const PendingRecord& r)
     text.append(buf, static_cast<size_t>(p - buf));
 }
 
-const RecordFormat kSRecords = {SREC_RECORD_MAX, "Memory Allocation Failure for Motorola S-Record Output File",
+const RecordFormat kSRecords = {SREC_RECORD_MAX, msg::SRECORD_ALLOCATION_FAILURE,
                                 writeSRecord, "S9030000FC\n"};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "expr/evaluator.h"
 #include "listing/listing.h"
 #include "output/object_output.h"
+#include "support/messages.h"
 
 uint16_t encodeInstruction(Assembler& as, CharSource source, const Symbol* mnemonic, uint32_t lineNumber,
                            const char* text)
@@ -43,7 +44,7 @@ void emitByte(Assembler& as, uint16_t address, uint8_t byte)
         // Reported once; the count then stays one above the limit.
         if (st.bytesPlacedThisPass == PLACED_BYTES_PER_PASS_MAX) {
             ++st.bytesPlacedThisPass;
-            as.reportError("Code output limit reached");
+            as.reportError(msg::CODE_OUTPUT_LIMIT);
         }
         return;
     }
@@ -51,6 +52,6 @@ void emitByte(Assembler& as, uint16_t address, uint8_t byte)
     if (offset >= 0 && offset < LINE_BYTES_CAPACITY)
         st.lineBytes[offset] = byte;
     else
-        as.reportError("memory overflow");
+        as.reportError(msg::MEMORY_OVERFLOW);
     emitObject(as, st.objectFile, static_cast<uint16_t>(address - st.loadOffset), byte, false);
 }

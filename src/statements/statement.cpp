@@ -10,6 +10,7 @@
 #include "listing/listing.h"
 #include "macros/expansion.h"
 #include "statements/encoding.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ bool bindsOwnLabel(DirectiveHandler h)
 void reportLabelMoved(Assembler& as, int pass, const Symbol* label, uint16_t oldValue, uint16_t newValue)
 {
     if (pass == 1)
-        as.reportError("Label '%s' : Multiply defined", label->name.c_str());
+        as.reportError(msg::LABEL_MULTIPLY_DEFINED, label->name.c_str());
     else
-        as.reportError("Label '%s' : Value differs in pass 2  %04x/%04x", label->name.c_str(), oldValue, newValue);
+        as.reportError(msg::LABEL_DIFFERS_IN_PASS_2, label->name.c_str(), oldValue, newValue);
 }
 
 bool isCommentWord(std::string_view w)
@@ -156,7 +157,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         if (Symbol* m = findMnemonic(as, joined)) {
             encodeInstruction(as, source, m, lineNumber, text);
         } else {
-            as.reportError("String '%s %s' : Not recognised", first.c_str(), joined.text + first.size());
+            as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.text + first.size());
             listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
         }
         sc.skipToEnd(source);
@@ -172,7 +173,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
             if (Symbol* m = findMnemonic(as, extended)) {
                 encodeInstruction(as, source, m, lineNumber, text);
             } else {
-                as.reportError("LXI or MVI : illegal operand");
+                as.reportError(msg::LXI_MVI_ILLEGAL_OPERAND);
                 listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
             }
         } else {
@@ -200,11 +201,11 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         break;
     case LABEL:
     case CONST:
-        as.reportError("Label '%s' : Incorrect position", std::string(word).c_str());
+        as.reportError(msg::LABEL_INCORRECT_POSITION, std::string(word).c_str());
         listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
         break;
     default:
-        as.reportError("String '%s' : Partially recognised", std::string(word).c_str());
+        as.reportError(msg::STRING_PARTIALLY_RECOGNISED, std::string(word).c_str());
         listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
         break;
     }

@@ -1,5 +1,7 @@
 #include "support/TextStream.h"
 
+#include "support/messages.h"
+
 #include <cstring>
 #include <string>
 
@@ -11,8 +13,7 @@ bool TextStream::accept(size_t length)
     if (written_ <= limit_)
         return true;
     exhausted_ = true;
-    static const char kNote[] = "\n** Output limit reached\n";
-    for (const char* p = kNote; *p != '\0'; ++p) {
+    for (const char* p = msg::OUTPUT_LIMIT_REACHED; *p != '\0'; ++p) {
         if (*p == '\n' && crlf_)
             putc_unlocked('\r', file_);
         putc_unlocked(*p, file_);

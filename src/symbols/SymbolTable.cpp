@@ -4,6 +4,7 @@
 #include <new>
 
 #include "listing/diagnostics.h"
+#include "support/messages.h"
 
 uint16_t noHandler(Assembler&, CharSource, int)
 {
@@ -104,7 +105,7 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
     for (int probes = 0; slots_[static_cast<size_t>(index)] != nullptr && probes < SYMBOL_SLOTS; ++probes)
         index = (index + 1) % SYMBOL_SLOTS;
     if (slots_[static_cast<size_t>(index)] != nullptr) {
-        diag_.reportError("Symbol table entry full");
+        diag_.reportError(msg::SYMBOL_TABLE_FULL);
         return nullptr;
     }
     Symbol* s;
@@ -112,14 +113,14 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
         records_.emplace_back();
         s = &records_.back();
     } catch (const std::bad_alloc&) {
-        diag_.reportError("No symbol space left for structures");
+        diag_.reportError(msg::NO_SPACE_FOR_STRUCTURES);
         return nullptr;
     }
     try {
         s->name.assign(name);
     } catch (const std::bad_alloc&) {
         records_.pop_back();
-        diag_.reportError("No symbol space left for strings");
+        diag_.reportError(msg::NO_SPACE_FOR_STRINGS);
         return nullptr;
     }
     s->value = value;
@@ -155,7 +156,7 @@ void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
     Symbol* s = findSymbol(existing);
     if (s == nullptr) {
         std::string name(existing);
-        diag_.reportError("Unable to Dup symbol '%s'", name.c_str());
+        diag_.reportError(msg::UNABLE_TO_DUP, name.c_str());
         return;
     }
     // Copy the fields first: adding may not move records, but keep it plain.
@@ -175,7 +176,7 @@ void SymbolTable::undefSymbol(std::string_view name, bool complain)
     if (e == nullptr || e->first == nullptr) {
         if (complain) {
             std::string n(name);
-            diag_.reportError("Unable to Undef symbol '%s'", n.c_str());
+            diag_.reportError(msg::UNABLE_TO_UNDEF, n.c_str());
         }
         return;
     }

@@ -7,6 +7,7 @@
 #include "directives/segments.h"
 #include "driver/Assembler.h"
 #include "expr/operators.h"
+#include "support/messages.h"
 #include "support/numtext.h"
 
 std::string segmentName(const Assembler& as, int number)
@@ -17,7 +18,7 @@ std::string segmentName(const Assembler& as, int number)
             return s->name;
     }
     char buf[16];
-    std::snprintf(buf, sizeof buf, "_%02d", number);
+    std::snprintf(buf, sizeof buf, msg::SEGMENT_NUMBER_NAME, number);
     return buf;
 }
 
@@ -26,8 +27,8 @@ void writeSegmentInfo(const Assembler& as, TextStream& stream, int number)
     const Segment& seg = as.segments.segments[static_cast<size_t>(number)];
     if (seg.total == 0)
         return;
-    stream.printf("Seg '%s'\n", segmentName(as, number).c_str());
-    stream.printf("Base %04x  Total %04x bytes\n", seg.base, seg.total);
+    stream.printf(msg::SEGMENT_HEADING, segmentName(as, number).c_str());
+    stream.printf(msg::SEGMENT_TOTAL, seg.base, seg.total);
 }
 
 void writeSegmentSummary(const Assembler& as, TextStream& stream)
@@ -67,7 +68,7 @@ void writeEntry(TextStream& stream, const Symbol& s)
     numtext::hex4(buf, s.value);
     buf[4] = ' ';
     stream.write(buf, 5);
-    stream.printf("%-14.14s", s.name.c_str());
+    stream.printf(msg::SYMBOL_ENTRY_NAME, s.name.c_str());
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void writeSymbolListing(Assembler& as, TextStream& stream)
         stream.put('\n');
     };
 
-    stream.write("CONSTANTS\n");
+    stream.write(msg::CONSTANTS_HEADING);
     group([](const Symbol& s) { return (s.flags & SYM_ASSIGNED) != 0; });
     for (int n = 0; n < SEGMENT_COUNT; ++n) {
         if (as.segments.segments[static_cast<size_t>(n)].total == 0)
@@ -120,14 +121,14 @@ void writeUndefinedLabels(TextStream& stream, const SymbolTable& symbols)
             ++undefined;
     }
     if (undefined != 0) {
-        stream.printf("- %3u Undefined Label%c\n", undefined, undefined != 1 ? 's' : ' ');
+        stream.printf(msg::UNDEFINED_LABELS, undefined, undefined != 1 ? 's' : ' ');
         for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
             const Symbol* s = symbols.slot(i);
             if (s != nullptr && s->type == LABEL && s->flags == 0)
-                stream.printf("          %s\n", s->name.c_str());
+                stream.printf(msg::UNDEFINED_LABEL_NAME, s->name.c_str());
         }
     } else {
-        stream.write("- No Undefined Labels\n");
+        stream.write(msg::NO_UNDEFINED_LABELS);
     }
 }
 
@@ -137,11 +138,11 @@ void dumpSymbolTable(Assembler& as)
         if (s == nullptr)
             continue;
         int handler = s->operation != nullptr ? operatorHandlerNumber(s->operation) : directiveHandlerNumber(s->handler);
-        as.console.printf("%5x '%10s'= %6d,%6d,%6d  [%-8s]", s->recordNumber, s->name.c_str(),
+        as.console.printf(msg::SYMBOL_DUMP_ENTRY, s->recordNumber, s->name.c_str(),
                           static_cast<int16_t>(s->flags), static_cast<int16_t>(s->value), handler,
                           symbolTypeName(s->type));
         if (s->type == DEFINE && s->value < as.defineTexts.size())
-            as.console.printf(" = %s", as.defineTexts[s->value].c_str());
+            as.console.printf(msg::SYMBOL_DUMP_DEFINE_TEXT, as.defineTexts[s->value].c_str());
         as.console.put('\n');
     }
 }

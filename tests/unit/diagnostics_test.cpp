@@ -2,10 +2,13 @@
 // end-of-assembly summary.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "harness.h"
 #include "listing/diagnostics.h"
+#include "support/messages.h"
 #include "symbols/SymbolTable.h"
 #include "symbols/reports.h"
 
@@ -207,3 +210,17 @@ TEST(ErrorReporting, LineNumbersAbove65535)
 }
 
 }  // namespace
+
+// The catalogue names each text once; an error line gets its line end from
+// the error routine, so no source error text carries one of its own.
+TEST(MessageCatalogue, NamesAreUniqueAndErrorTextsHaveNoLineEnd)
+{
+    std::set<std::string_view> names;
+    for (const MessageEntry& e : messageCatalogue()) {
+        EXPECT_TRUE(names.insert(e.name).second) << e.name;
+        EXPECT_FALSE(e.text.empty()) << e.name;
+        if (e.stream == MessageStream::SOURCE_ERROR) {
+            EXPECT_EQ(e.text.find('\n'), std::string_view::npos) << e.name;
+        }
+    }
+}
