@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "driver/Assembler.h"
+#include "support/FileSystem.h"
 #include "support/SourceReader.h"
 
 namespace {
@@ -55,6 +56,24 @@ std::string definitionFilePath(const std::string& programPath)
     size_t slash = programPath.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
     return dir + "8085.defs";
+}
+
+std::string findDefinitionFile(FileSystem& fs, const std::string& folder)
+{
+    const std::string beside = folder + "8085.defs";
+    auto opens = [&fs](const std::string& path) {
+        FILE* file = fs.openRead(path);
+        if (file != nullptr)
+            fs.close(file);
+        return file != nullptr;
+    };
+    if (opens(beside))
+        return beside;
+    // Without a known folder there is no installed tree to look in.
+    const std::string installed = folder + "../share/zavro/8085.defs";
+    if (!folder.empty() && opens(installed))
+        return installed;
+    return beside;
 }
 
 bool loadDefinitions(Assembler& as, const std::string& path)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Assembler;
+class FileSystem;
 
 struct OpcodeEntry {
     uint8_t opcode = 0;
@@ -19,6 +20,14 @@ struct OpcodeTable {
 
 // Path of the definition file beside the program whose path is given.
 std::string definitionFilePath(const std::string& programPath);
+
+// Where the program in the given folder (ending in its separator, or empty
+// when unknown) finds its definition file: beside itself (a build tree or an
+// unpacked copy), else in ../share/zavro/ from its folder (an installed
+// tree: bin/zavro with share/zavro/8085.defs).  When neither can be opened
+// the path beside the program is returned, so that the open failure names
+// it.  An empty folder means the current folder, and no installed tree.
+std::string findDefinitionFile(FileSystem& fs, const std::string& folder);
 
 // Reads the definition file, fills the opcode table and enters each
 // mnemonic in lower and upper case.  Returns false when the file cannot be

@@ -15,5 +15,5 @@ int main(int argc, char** argv)
     RealFileSystem fileSystem;
     Assembler assembler(fileSystem, stdout, stderr, stdin);
     return assembler.run(arguments, std::getenv("ZAVRO"),
-                         definitionFilePath(platform::programFolder(argc > 0 ? argv[0] : nullptr)));
+                         findDefinitionFile(fileSystem, platform::programFolder(argc > 0 ? argv[0] : nullptr)));
 }

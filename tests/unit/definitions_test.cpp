@@ -1,6 +1,6 @@
-// The instruction-set definition file: the loader, the path beside the
-// program, and the content of 8085.defs against the 8080/8085 instruction
-// set.
+// The instruction-set definition file: the loader, where the program finds
+// it (beside itself, else in the installed tree), and the content of
+// 8085.defs against the 8080/8085 instruction set.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -380,7 +380,7 @@ TEST(DefinitionFilePath, BesideTheProgram)
     const std::string longDir = "/" + std::string(80, 'd') + "/bin";
     const std::pair<std::string, std::string> cases[] = {
         {"/usr/local/bin/zavro", "/usr/local/bin/8085.defs"},
-        {"zavro", "8085.defs"},
+        {"", "8085.defs"},
         {"./zavro", "./8085.defs"},
         {"build/zavro", "build/8085.defs"},
         {"/zavro", "/8085.defs"},
@@ -390,6 +390,35 @@ TEST(DefinitionFilePath, BesideTheProgram)
     };
     for (const auto& [program, path] : cases)
         EXPECT_EQ(definitionFilePath(program), path) << program;
+}
+
+TEST(DefinitionFilePath, BesideTheProgramFirstThenInTheInstalledTree)
+{
+    struct Case {
+        std::string folder;
+        std::vector<std::string> files;
+        std::string found;
+    };
+    const Case cases[] = {
+        // A build tree or an unpacked copy: the file beside the program.
+        {"/w/build/", {"/w/build/8085.defs"}, "/w/build/8085.defs"},
+        // An installed tree: bin/zavro finds share/zavro/8085.defs.
+        {"/usr/bin/", {"/usr/bin/../share/zavro/8085.defs"}, "/usr/bin/../share/zavro/8085.defs"},
+        {"opt/bin/", {"opt/bin/../share/zavro/8085.defs"}, "opt/bin/../share/zavro/8085.defs"},
+        // Both: the one beside the program wins.
+        {"/usr/bin/", {"/usr/bin/8085.defs", "/usr/bin/../share/zavro/8085.defs"}, "/usr/bin/8085.defs"},
+        // Neither: the path beside the program, which the open failure names.
+        {"/usr/bin/", {"/usr/share/8085.defs", "/usr/bin/share/zavro/8085.defs"}, "/usr/bin/8085.defs"},
+        // No known folder: the current folder only.
+        {"", {"../share/zavro/8085.defs"}, "8085.defs"},
+        {"", {"8085.defs"}, "8085.defs"},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem fs;
+        for (const std::string& f : c.files)
+            fs.files[f] = "NOP 00.1\n";
+        EXPECT_EQ(findDefinitionFile(fs, c.folder), c.found) << c.folder << " with " << c.files.size() << " files";
+    }
 }
 
 }  // namespace

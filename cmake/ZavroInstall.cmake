@@ -1,0 +1,85 @@
+# What `cmake --install` puts where, below the prefix (/usr/local by default,
+# /usr in the Debian package):
+#
+#   bin/                  every program of the repository
+#   share/zavro/          8085.defs, the instruction set
+#   share/man/man1/       the manual pages docs/*.1 (gzip-compressed)
+#   share/doc/zavro/      README.md, the licence (as "copyright") and the
+#                         changelog (gzip-compressed)
+#
+# A program finds its instruction set beside itself first (the build tree),
+# then in ../share/zavro/ from its own folder, so bin/ and share/ must stay
+# siblings: the folders below are fixed, not taken from GNUInstallDirs.
+#
+# To ship another program, add its target to ZAVRO_PROGRAMS; a manual page
+# for it is picked up from docs/ by its name ending in .1.
+
+set(ZAVRO_INSTALL_BINDIR bin)
+set(ZAVRO_INSTALL_DATADIR share/zavro)
+set(ZAVRO_INSTALL_MANDIR share/man/man1)
+set(ZAVRO_INSTALL_DOCDIR share/doc/zavro)
+
+# The programs the repository ships.  A target that this build does not
+# define is left out, so the list may name programs that are still to come.
+set(ZAVRO_PROGRAMS zavro zavro-port)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Deferred to the end of the top-level CMakeLists.txt, when every target
+# of the build is known.
+function(zavro_install_programs)
+  foreach(program IN LISTS ZAVRO_PROGRAMS)
+    if(TARGET ${program})
+      install(TARGETS ${program} RUNTIME DESTINATION ${ZAVRO_INSTALL_BINDIR})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zavro_install_programs)
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/8085.defs DESTINATION ${ZAVRO_INSTALL_DATADIR})
+
+# On Windows the licence keeps a name that the system opens; elsewhere it
+# is the package's copyright file.
+if(WIN32)
+  set(ZAVRO_LICENSE_NAME LICENSE.txt)
+else()
+  set(ZAVRO_LICENSE_NAME copyright)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ZAVRO_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${ZAVRO_INSTALL_DOCDIR}
+        RENAME ${ZAVRO_LICENSE_NAME})
+
+# Manual pages and the changelog are installed gzip-compressed (without a
+# time stamp, so that the package is reproducible) when gzip is there, else
+# as they are.
+find_program(ZAVRO_GZIP gzip)
+set(ZAVRO_COMPRESSED_FILES)
+
+# zavro_install_compressed(SOURCE NAME DESTINATION): installs SOURCE as
+# DESTINATION/NAME.gz, or as DESTINATION/NAME without gzip.
+function(zavro_install_compressed source name destination)
+  if(ZAVRO_GZIP)
+    set(out ${PROJECT_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${out}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${out}
+      COMMAND ${ZAVRO_GZIP} -9nf ${out}
+      DEPENDS ${source}
+      COMMENT "Compressing ${name}"
+      VERBATIM)
+    set(ZAVRO_COMPRESSED_FILES ${ZAVRO_COMPRESSED_FILES} ${out}.gz PARENT_SCOPE)
+    install(FILES ${out}.gz DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+file(GLOB ZAVRO_MAN_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
+foreach(page IN LISTS ZAVRO_MAN_PAGES)
+  get_filename_component(name ${page} NAME)
+  zavro_install_compressed(${page} ${name} ${ZAVRO_INSTALL_MANDIR})
+endforeach()
+zavro_install_compressed(${PROJECT_SOURCE_DIR}/cmake/changelog changelog ${ZAVRO_INSTALL_DOCDIR})
+if(ZAVRO_COMPRESSED_FILES)
+  add_custom_target(zavro_compressed_docs ALL DEPENDS ${ZAVRO_COMPRESSED_FILES})
+endif()
