@@ -108,6 +108,55 @@ int Scanner::startToken(CharSource source)
     return c;
 }
 
+namespace {
+
+// The token rule of readword, written once for both ways of reading: a name
+// (letters, digits, "_", "$", cut at the buffer's end), one of the eight
+// two-character operators, or any other single character.  The cursor's
+// current character is the token's first (neither blank nor the end);
+// advance() moves on and returns the new current character.  The token goes
+// into buffer, NUL-terminated; returns its length.
+template <class Cursor>
+inline int scanToken(Cursor& cursor, char (&buffer)[Scanner::WORD_BUFFER_SIZE])
+{
+    uint8_t c = cursor.current;
+    int n = 0;
+    if (chars::isNameChar(c)) {
+        while (chars::isNameChar(c)) {
+            if (n < Scanner::WORD_BUFFER_SIZE - 1)
+                buffer[n++] = static_cast<char>(c);
+            c = cursor.advance();
+        }
+    } else {
+        buffer[n++] = static_cast<char>(c);
+        uint8_t d = cursor.advance();
+        if (Scanner::isOperatorPair(c, d)) {
+            buffer[n++] = static_cast<char>(d);
+            cursor.advance();
+        }
+    }
+    buffer[n] = '\0';
+    return n;
+}
+
+// Straight over the text of a source line (a line feed or NUL ends it; both
+// end a name and pair with nothing).
+struct TextCursor {
+    const char* p;
+    uint8_t current;
+    uint8_t advance() { return current = static_cast<uint8_t>(*++p); }
+};
+
+// Through a character source, one nextChar at a time.
+struct SourceCursor {
+    Scanner& scanner;
+    CharSource source;
+    uint8_t current;
+    uint8_t advance() { return current = scanner.nextChar(source); }
+};
+
+}  // namespace
+
 // readword on the line source: the same steps on the text itself.
 std::string_view Scanner::readwordLine()
 {
@@ -139,26 +188,10 @@ std::string_view Scanner::readwordLine()
         return {wordBuffer_, 0};
     }
     wordColumn = static_cast<uint16_t>(p - lineStart);
-    int n = 0;
-    if (chars::isNameChar(c)) {
-        while (chars::isNameChar(c)) {
-            if (n < WORD_BUFFER_SIZE - 1)
-                wordBuffer_[n++] = static_cast<char>(c);
-            c = static_cast<uint8_t>(*++p);
-        }
-    } else if (chars::isPunctuation(c)) {
-        wordBuffer_[n++] = static_cast<char>(c);
-        uint8_t d = static_cast<uint8_t>(*++p);
-        if (!isEnd(d) && isOperatorPair(c, d)) {
-            wordBuffer_[n++] = static_cast<char>(d);
-            ++p;
-        }
-        c = static_cast<uint8_t>(*p);
-    } else {
-        wordBuffer_[n++] = static_cast<char>(c);
-        c = static_cast<uint8_t>(*++p);
-    }
-    wordBuffer_[n] = '\0';
+    TextCursor cursor{p, c};
+    int n = scanToken(cursor, wordBuffer_);
+    p = cursor.p;
+    c = cursor.current;
     while (!isEnd(c) && chars::isBlank(c))
         c = static_cast<uint8_t>(*++p);
     // The next non-blank character is read and pushed back.
@@ -174,31 +207,13 @@ std::string_view Scanner::readword(CharSource source)
 {
     if (source == lineCharSource)
         return readwordLine();
-    int n = 0;
     if (startToken(source) < 0) {
         wordBuffer_[0] = '\0';
         return {wordBuffer_, 0};
     }
-    uint8_t c = nextChar(source);
-    if (chars::isNameChar(c)) {
-        while (chars::isNameChar(c)) {
-            if (n < WORD_BUFFER_SIZE - 1)
-                wordBuffer_[n++] = static_cast<char>(c);
-            c = nextChar(source);
-        }
-    } else if (chars::isPunctuation(c)) {
-        wordBuffer_[n++] = static_cast<char>(c);
-        uint8_t d = nextChar(source);
-        if (isOperatorPair(c, d)) {
-            wordBuffer_[n++] = static_cast<char>(d);
-            nextChar(source);
-        }
-    } else {
-        wordBuffer_[n++] = static_cast<char>(c);
-        nextChar(source);
-    }
+    SourceCursor cursor{*this, source, nextChar(source)};
+    int n = scanToken(cursor, wordBuffer_);
     pushBack();
-    wordBuffer_[n] = '\0';
     skipBlanks(source);
     return {wordBuffer_, static_cast<size_t>(n)};
 }

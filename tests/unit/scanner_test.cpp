@@ -10,16 +10,23 @@
 
 namespace {
 
-// Every token that readword delivers up to (not including) the empty text.
-std::vector<std::string> words(test::Fixture& fx, const std::string& line)
+// Every token that readword delivers up to (not including) the empty text,
+// read from a source line or, as the lines of a macro expansion are, from an
+// expansion buffer.
+std::vector<std::string> words(test::Fixture& fx, const std::string& line, CharSource source = lineCharSource)
 {
     fx.setLine(line);
     std::vector<std::string> out;
     Scanner& sc = fx.as().scanner;
+    if (source == expansionCharSource)
+        sc.beginExpansion(sc.scanPos);
     for (int guard = 0; guard < 1000; ++guard) {
-        std::string w(sc.readword(lineCharSource));
-        if (w.empty())
+        std::string w(sc.readword(source));
+        if (w.empty()) {
+            while (sc.sourceDepth() > 0)
+                sc.popCharSource();
             return out;
+        }
         out.push_back(w);
     }
     ADD_FAILURE() << "readword never reached the end of: " << line;
@@ -65,10 +72,13 @@ const WordCase kWordCases[] = {
 TEST(Readword, SplitsLinesIntoTokens)
 {
     test::Fixture fx;
-    for (const WordCase& c : kWordCases) {
-        EXPECT_EQ(words(fx, c.line), c.tokens) << "line: " << c.line;
-        // a final newline changes nothing
-        EXPECT_EQ(words(fx, std::string(c.line) + "\n"), c.tokens) << "line with newline: " << c.line;
+    for (CharSource source : {lineCharSource, expansionCharSource}) {
+        const char* from = source == lineCharSource ? "source line: " : "expansion buffer: ";
+        for (const WordCase& c : kWordCases) {
+            EXPECT_EQ(words(fx, c.line, source), c.tokens) << from << c.line;
+            // a final newline changes nothing
+            EXPECT_EQ(words(fx, std::string(c.line) + "\n", source), c.tokens) << from << c.line << "\\n";
+        }
     }
 }
 
@@ -78,21 +88,25 @@ TEST(Readword, EveryCharacterClassFormsItsTokens)
     // blanks separate, punctuation, control characters and bytes 80H-FFH
     // stand alone.
     test::Fixture fx;
-    for (int c = 1; c < 256; ++c) {
-        if (c == '\n')
-            continue;
-        const std::string ch(1, static_cast<char>(c));
-        const bool name = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                          c == '_' || c == '$';
-        const bool blank = c == ' ' || (c >= 0x09 && c <= 0x0D);
-        Tokens expected;
-        if (name)
-            expected = {"X" + ch + "X"};
-        else if (blank)
-            expected = {"X", "X"};
-        else
-            expected = {"X", ch, "X"};
-        EXPECT_EQ(words(fx, "X" + ch + "X"), expected) << "byte " << c;
+    for (CharSource source : {lineCharSource, expansionCharSource}) {
+        for (int c = 1; c < 256; ++c) {
+            if (c == '\n')
+                continue;
+            const std::string ch(1, static_cast<char>(c));
+            const bool name = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              c == '_' || c == '$';
+            const bool blank = c == ' ' || (c >= 0x09 && c <= 0x0D);
+            Tokens expected;
+            if (name)
+                expected = {"X" + ch + "X"};
+            else if (blank)
+                expected = {"X", "X"};
+            else
+                expected = {"X", ch, "X"};
+            EXPECT_EQ(words(fx, "X" + ch + "X", source), expected)
+                << "byte " << c << (source == lineCharSource ? " on a source line" : " in an expansion");
+        }
+
     }
 }
 
