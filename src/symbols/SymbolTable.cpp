@@ -21,11 +21,13 @@ const char* symbolTypeName(unsigned type)
 SymbolTable::SymbolTable(Diagnostics& diagnostics)
     : diag_(diagnostics), index_(new IndexEntry[INDEX_SIZE])
 {
+    records_.reserve(SYMBOL_SLOTS);
 }
 
 void SymbolTable::clearSymbols()
 {
     slots_.fill(nullptr);
+    records_.clear();
     for (uint32_t i = 0; i < INDEX_SIZE; ++i)
         index_[i] = IndexEntry{};
 }
@@ -67,9 +69,9 @@ SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t 
 {
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];
-        if (e.key == nullptr)
+        if (e.last == 0)
             return nullptr;
-        if (e.hash == hash && *e.key == name)
+        if (e.hash == hash && e.first != 0 && record(e.first)->name == name)
             return &e;
     }
 }
@@ -79,13 +81,11 @@ SymbolTable::IndexEntry& SymbolTable::indexEntryFor(std::string_view name)
     uint32_t hash = indexHash(name);
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];
-        if (e.key == nullptr) {
-            keys_.emplace_back(name);
-            e.key = &keys_.back();
+        if (e.last == 0) {
             e.hash = hash;
             return e;
         }
-        if (e.hash == hash && *e.key == name)
+        if (e.hash == hash && e.first != 0 && record(e.first)->name == name)
             return e;
     }
 }
@@ -95,7 +95,7 @@ Symbol* SymbolTable::findSymbol(std::string_view name) const
     if (name.empty())
         return nullptr;
     IndexEntry* e = indexFind(name, indexHash(name));
-    return e != nullptr ? e->first : nullptr;
+    return e != nullptr ? record(e->first) : nullptr;
 }
 
 Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler,
@@ -108,14 +108,12 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
         diag_.reportError(msg::SYMBOL_TABLE_FULL);
         return nullptr;
     }
-    Symbol* s;
-    try {
-        records_.emplace_back();
-        s = &records_.back();
-    } catch (const std::bad_alloc&) {
+    if (records_.size() == records_.capacity()) {
+        // Cannot happen while every record holds a slot; records must not move.
         diag_.reportError(msg::NO_SPACE_FOR_STRUCTURES);
         return nullptr;
     }
+    Symbol* s = &records_.emplace_back();
     try {
         s->name.assign(name);
     } catch (const std::bad_alloc&) {
@@ -132,11 +130,12 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
     slots_[static_cast<size_t>(index)] = s;
     if (!name.empty()) {
         IndexEntry& e = indexEntryFor(name);
-        if (e.last != nullptr)
-            e.last->nextSameName = s;
-        e.last = s;
-        if (e.first == nullptr)
-            e.first = s;
+        const uint16_t reference = referenceOf(s);
+        if (e.last != 0)
+            record(e.last)->nextSameName = s;
+        e.last = reference;
+        if (e.first == 0)
+            e.first = reference;
     }
     return s;
 }
@@ -172,17 +171,15 @@ void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
 
 void SymbolTable::undefSymbol(std::string_view name, bool complain)
 {
-    IndexEntry* e = indexFind(name, indexHash(name));
-    if (e == nullptr || e->first == nullptr) {
+    IndexEntry* e = name.empty() ? nullptr : indexFind(name, indexHash(name));
+    if (e == nullptr) {
         if (complain) {
             std::string n(name);
             diag_.reportError(msg::UNABLE_TO_UNDEF, n.c_str());
         }
         return;
     }
-    Symbol* s = e->first;
+    Symbol* s = record(e->first);
     s->name.clear();
-    e->first = s->nextSameName;
-    if (e->first == nullptr)
-        e->last = nullptr;
+    e->first = s->nextSameName != nullptr ? referenceOf(s->nextSameName) : 0;
 }

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,22 +55,33 @@ public:
     std::array<Symbol*, SYMBOL_SLOTS>& slots() { return slots_; }
 
 private:
+    // An index entry refers to records by their position in records_ plus
+    // one, so that 0 means none: eight bytes an entry keep the whole index
+    // in a few pages.  An entry with last == 0 is unused; one with first ==
+    // 0 and last != 0 belongs to a name whose entries were all removed and
+    // matches no name (a later entry of that name gets an index entry of
+    // its own).
     struct IndexEntry {
-        const std::string* key = nullptr;  // null: unused entry
         uint32_t hash = 0;
-        Symbol* first = nullptr;  // earliest live entry of the name
-        Symbol* last = nullptr;   // latest entry of the name
+        uint16_t first = 0;  // earliest live entry of the name
+        uint16_t last = 0;   // latest entry of the name
     };
     static constexpr uint32_t INDEX_SIZE = 4096;  // a power of two above SYMBOL_SLOTS
+    static_assert(SYMBOL_SLOTS < UINT16_MAX, "record references are 16 bits");
 
     static uint32_t indexHash(std::string_view name);
     IndexEntry* indexFind(std::string_view name, uint32_t hash) const;
     IndexEntry& indexEntryFor(std::string_view name);
+    Symbol* record(uint16_t reference) const { return &records_[reference - 1u]; }
+    uint16_t referenceOf(const Symbol* s) const { return static_cast<uint16_t>(s - records_.data() + 1); }
 
     Diagnostics& diag_;
     std::array<Symbol*, SYMBOL_SLOTS> slots_{};
-    std::deque<Symbol> records_;
-    std::deque<std::string> keys_;
+    // Every record of the slot array, in the order entered.  Each record
+    // takes a slot and slots are never freed (until clearSymbols), so the
+    // capacity reserved for SYMBOL_SLOTS records is never exceeded and
+    // records never move.  Lookups (const) hand out the records they find.
+    mutable std::vector<Symbol> records_;
     std::unique_ptr<IndexEntry[]> index_;
     uint32_t recordCount_ = 0;
 };

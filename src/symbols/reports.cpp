@@ -75,10 +75,17 @@ void writeEntry(TextStream& stream, const Symbol& s)
 
 void writeSymbolListing(Assembler& as, TextStream& stream)
 {
+    // Empty slots sort behind every entry and are all alike, so gathering the
+    // entries at the front in slot order and sorting only them gives the
+    // same order as sorting the whole array.
     auto& slots = as.symbols.slots();
-    auto compare = as.st.sortByName ? compareByName : compareByValue;
-    std::stable_sort(slots.begin(), slots.end(),
-                     [compare](const Symbol* a, const Symbol* b) { return compare(a, b) < 0; });
+    auto entriesEnd = std::stable_partition(slots.begin(), slots.end(), [](const Symbol* s) { return s != nullptr; });
+    if (as.st.sortByName)
+        std::stable_sort(slots.begin(), entriesEnd,
+                         [](const Symbol* a, const Symbol* b) { return compareByName(a, b) < 0; });
+    else
+        std::stable_sort(slots.begin(), entriesEnd,
+                         [](const Symbol* a, const Symbol* b) { return compareByValue(a, b) < 0; });
 
     unsigned column = 0;
     auto group = [&](auto belongs) {
