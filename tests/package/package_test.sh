@@ -177,8 +177,6 @@ EOF
   [ "$(basename "$deb")" = "zavro_${version}_${arch}.deb" ] || fail "package file name $(basename "$deb")"
   dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<]+ <[^>@]+@[^>]+>$' ||
     fail "Maintainer field is not 'name <address>': $(dpkg-deb -f "$deb" Maintainer)"
-  dpkg-deb -f "$deb" Depends | grep -q '^libc6' ||
-    fail "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"
   [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "Description has no extended paragraph"
   # The changelog's latest entry is the package's version.
   local changelog
@@ -212,6 +210,15 @@ EOF
   local root=$scratch/root
   mkdir -p "$root"
   dpkg-deb -x "$deb" "$root"
+  # The C library is a dependency unless every program is linked statically.
+  local dynamic=0
+  for p in "${programs[@]}"; do
+    file "$root/usr/bin/$p" | grep -q 'statically linked' || dynamic=1
+  done
+  if [ "$dynamic" -eq 1 ]; then
+    dpkg-deb -f "$deb" Depends | grep -q '^libc6' ||
+      fail "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"
+  fi
   expect_same "$root"/usr/share/doc/zavro/copyright "$source"/LICENSE
   expect_same "$root"/usr/share/zavro/8085.defs "$source"/data/8085.defs
   gzip -dc "$root"/usr/share/doc/zavro/changelog.gz | cmp -s - "$source"/cmake/changelog ||
