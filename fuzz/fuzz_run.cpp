@@ -248,10 +248,32 @@ int FuzzFileSystem::close(FILE* file)
     if (w == writers_.end())
         return MemoryFileSystem::close(file);
     int rc = std::fclose(file);
-    files[w->second->path] = std::move(w->second->sink.data);
-    truncated[w->second->path] = w->second->sink.truncated;
+    closed_[w->second->path] = std::move(w->second->sink);
     writers_.erase(w);
     return rc;
+}
+
+int FuzzFileSystem::commit(const std::string& path)
+{
+    auto it = closed_.find(path);
+    if (it == closed_.end())
+        return MemoryFileSystem::commit(path);
+    files[path] = std::move(it->second.data);
+    truncated[path] = it->second.truncated;
+    closed_.erase(it);
+    return 0;
+}
+
+void FuzzFileSystem::discard(const std::string& path)
+{
+    for (auto& [file, w] : writers_) {
+        if (w->path == path) {
+            close(file);
+            break;
+        }
+    }
+    closed_.erase(path);
+    MemoryFileSystem::discard(path);
 }
 
 std::vector<std::string_view> split(std::string_view data, std::string_view separator, size_t maxParts)

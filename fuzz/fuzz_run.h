@@ -54,6 +54,8 @@ public:
     FILE* openRead(const std::string& path) override;
     FILE* openWrite(const std::string& path) override;
     int close(FILE* file) override;
+    int commit(const std::string& path) override;
+    void discard(const std::string& path) override;
 
     Limits limits;
     std::map<std::string, bool> truncated;  // written files cut at the limit
@@ -64,6 +66,7 @@ private:
         Sink sink;
     };
     std::map<FILE*, std::unique_ptr<Writer>> writers_;
+    std::map<std::string, Sink> closed_;  // closed new versions by path
 };
 
 // What a run wrote to the console.  Only the first megabyte of each stream

@@ -44,10 +44,15 @@ uint16_t handleInclude(Assembler& as, CharSource source, int pass)
     ++st.includesThisPass;
     st.lineNumber = 0;
     ++st.includeDepth;
-    assembleFile(as, file, pass);
+    const bool read = assembleFile(as, file, pass);
     --st.includeDepth;
     st.lineNumber = savedLine;
     as.fs.close(file);
     st.currentFileName = savedName;
+    if (!read) {
+        // After the included lines: the report marks no listing line.
+        as.reportError(msg::READ_FAILURE_INCLUDE_FILE, name.c_str());
+        st.lineHasError = false;
+    }
     return 0;
 }

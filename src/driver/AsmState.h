@@ -23,6 +23,9 @@ constexpr uint32_t INCLUDES_PER_PASS_MAX = 256;
 constexpr uint32_t EXPANDED_STATEMENTS_PER_PASS_MAX = 100000;
 // Code bytes that one pass may place: 32 times the whole address space.
 constexpr uint32_t PLACED_BYTES_PER_PASS_MAX = uint32_t{2} << 20;
+// Bytes of source text that one pass may read, all files together: a
+// device that never ends or a file of one endless line stops there.
+constexpr uint64_t SOURCE_TEXT_PER_PASS_MAX = uint64_t{64} << 20;
 // Bytes that the console and the listing may take in one run.
 constexpr uint64_t TEXT_OUTPUT_MAX = uint64_t{256} << 20;
 
@@ -73,6 +76,8 @@ struct AsmState {
     uint32_t includesThisPass = 0;
     uint32_t expandedStatementsThisPass = 0;
     uint32_t bytesPlacedThisPass = 0;
+    uint64_t sourceBytesLeftThisPass = SOURCE_TEXT_PER_PASS_MAX;
+    bool sourceLimitReportedThisPass = false;
 
     // Segments and the current statement.
     uint8_t currentSegment = 0;
@@ -98,6 +103,10 @@ struct AsmState {
     // Object output.
     uint8_t fillByte = 0xFF;
     bool objectReceivedBytes = false;  // a code byte reached the object writer
+
+    // A write to the listing, the object file or the console failed: the
+    // run ends with exit code 1 and replaces no file.
+    bool outputFailed = false;
 
     // Conditional assembly.
     bool ifActive = false;

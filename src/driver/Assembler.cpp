@@ -37,7 +37,37 @@ int Assembler::run(const std::vector<std::string>& arguments, const char* enviro
     }
     closeOpenFiles();
     console.flush();
+    if (console.failed()) {
+        errorStream.write(msg::WRITE_ERROR_CONSOLE);
+        code = 1;
+    }
+    code = keepOrDropOutputs(code);
     errorStream.flush();
+    return code;
+}
+
+int Assembler::keepOrDropOutputs(int code)
+{
+    // The listing and the object file take the place of the previous ones
+    // only when the whole run succeeded (exit code 0 or 4); a run that
+    // fails leaves the previous files as they were.
+    if (code == 1) {
+        if (listingOpened)
+            fs.discard(st.listingFileName);
+        if (objectOpened)
+            fs.discard(st.objectFileName);
+        return code;
+    }
+    if (objectOpened && fs.commit(st.objectFileName) != 0) {
+        errorStream.write(msg::CLOSE_ERROR_HEX_FILE);
+        if (listingOpened)
+            fs.discard(st.listingFileName);
+        return 1;
+    }
+    if (listingOpened && fs.commit(st.listingFileName) != 0) {
+        errorStream.write(msg::CLOSE_ERROR_LST_FILE);
+        return 1;
+    }
     return code;
 }
 
@@ -80,6 +110,7 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
             console.printf(msg::OPEN_FAILURE_LIST_FILE, st.listingFileName.c_str());
             return 1;
         }
+        listingOpened = true;
         listingStream = std::make_unique<TextStream>(listingFileHandle, true);
         listingStream->setLimit(TEXT_OUTPUT_MAX);
         st.listFile = listingStream.get();
@@ -90,10 +121,13 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
         console.printf(msg::OPEN_FAILURE_HEX_FILE, st.objectFileName.c_str());
         return 1;
     }
+    objectOpened = true;
     objectStream = std::make_unique<TextStream>(objectFileHandle, true);
     st.objectFile = objectStream.get();
 
     runPasses(*this);
+    if (st.outputFailed)
+        return 1;
     return st.errorCount != 0 ? 4 : 0;
 }
 

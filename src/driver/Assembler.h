@@ -74,4 +74,10 @@ private:
     int startUp(const std::vector<std::string>& arguments, const char* environmentOptions,
                 const std::string& definitionFile);
     void closeOpenFiles();
+    // Commits the listing and the object file, or drops them when the run
+    // failed; returns the exit code (1 when a commit fails).
+    int keepOrDropOutputs(int code);
+
+    bool listingOpened = false;
+    bool objectOpened = false;
 };

@@ -82,7 +82,8 @@ bool loadDefinitions(Assembler& as, const std::string& path)
     if (file == nullptr)
         return false;
     char line[SOURCE_LINE_SIZE];
-    SourceReader reader(file);
+    uint64_t budget = SOURCE_TEXT_PER_PASS_MAX;  // a file that never ends stops there
+    SourceReader reader(file, budget);
     std::vector<OpcodeEntry>& table = as.opcodes.entries;
     // MNEMONIC symbols hold the index in 16 bits.
     while (table.size() <= 0xFFFF && reader.readLine(line, SOURCE_LINE_SIZE)) {

@@ -10,18 +10,31 @@
 
 namespace {
 
+// Closes the listing or the object file; a write that failed before the
+// close, or the close itself, is reported on the standard error stream
+// (with the same words for every object format) and fails the run.
+void closeOutput(Assembler& as, FILE*& handle, const TextStream& stream, const char* writeError,
+                 const char* closeError)
+{
+    const bool writeFailed = stream.failed();
+    const int rc = as.fs.close(handle);
+    handle = nullptr;
+    if (writeFailed)
+        as.errorStream.write(writeError);
+    else if (rc != 0)
+        as.errorStream.write(closeError);
+    if (writeFailed || rc != 0)
+        as.st.outputFailed = true;
+}
+
 void closeSourceAndObject(Assembler& as)
 {
     AsmState& st = as.st;
     as.fs.close(as.sourceFile);
     as.sourceFile = nullptr;
     emitObject(as, st.objectFile, 0, 0, true);
-    st.objectFile->flush();
-    int rc = as.fs.close(as.objectFileHandle);
-    as.objectFileHandle = nullptr;
+    closeOutput(as, as.objectFileHandle, *st.objectFile, msg::WRITE_ERROR_HEX_FILE, msg::CLOSE_ERROR_HEX_FILE);
     st.objectFile = nullptr;
-    if (rc != 0)
-        as.errorStream.printf(msg::CLOSE_ERROR_HEX_FILE);
 }
 
 void endListing(Assembler& as)
@@ -36,23 +49,26 @@ void endListing(Assembler& as)
     if (!listIsConsole)
         writeSegmentSummary(as, as.console);
     writeSymbolListing(as, list);
-    writeUndefinedLabels(list, as.symbols);
-    as.diag.writeErrorSummary(list);
+    // The summary claims nothing on the console when a file was not
+    // written: the listing file is closed (and checked) before the
+    // console's summary, and the error stream names the file instead.
+    if (!(listIsConsole && st.outputFailed)) {
+        writeUndefinedLabels(list, as.symbols);
+        as.diag.writeErrorSummary(list);
+    }
+    if (as.listingFileHandle != nullptr) {
+        closeOutput(as, as.listingFileHandle, list, msg::WRITE_ERROR_LST_FILE, msg::CLOSE_ERROR_LST_FILE);
+        st.listFile = nullptr;
+    } else {
+        list.flush();
+    }
     if (!listIsConsole) {
         if (st.symbolsOnConsole)
             writeSymbolListing(as, as.console);
-        writeUndefinedLabels(as.console, as.symbols);
-        as.diag.writeErrorSummary(as.console);
-    }
-    if (as.listingFileHandle != nullptr) {
-        list.flush();
-        int rc = as.fs.close(as.listingFileHandle);
-        as.listingFileHandle = nullptr;
-        st.listFile = nullptr;
-        if (rc != 0)
-            as.errorStream.printf(msg::CLOSE_ERROR_LST_FILE);
-    } else {
-        list.flush();
+        if (!st.outputFailed) {
+            writeUndefinedLabels(as.console, as.symbols);
+            as.diag.writeErrorSummary(as.console);
+        }
     }
 }
 

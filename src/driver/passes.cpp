@@ -18,12 +18,12 @@ void printPassBanner(Assembler& as, int pass)
         as.console.printf(msg::PASS_BANNER, pass);
 }
 
-void assembleFile(Assembler& as, FILE* file, int pass)
+bool assembleFile(Assembler& as, FILE* file, int pass)
 {
     char line[SOURCE_LINE_SIZE];
     char copy[SOURCE_LINE_SIZE];
     std::fseek(file, 0, SEEK_SET);
-    SourceReader reader(file);
+    SourceReader reader(file, as.st.sourceBytesLeftThisPass);
     while (reader.readLine(line, SOURCE_LINE_SIZE)) {
         std::memcpy(copy, line, std::strlen(line) + 1);
         as.scanner.setLine(line);
@@ -39,6 +39,13 @@ void assembleFile(Assembler& as, FILE* file, int pass)
         else
             processStatement(as, as.scanner.charSource, pass, as.st.lineNumber, copy);
     }
+    if (reader.limitReached() && !as.st.sourceLimitReportedThisPass) {
+        as.st.sourceLimitReportedThisPass = true;
+        as.reportError(msg::SOURCE_TEXT_LIMIT);
+        // The report belongs to no statement: it marks no listing line.
+        as.st.lineHasError = false;
+    }
+    return !reader.readError();
 }
 
 void runPasses(Assembler& as)
@@ -76,8 +83,12 @@ void runPasses(Assembler& as)
         st.includesThisPass = 0;
         st.expandedStatementsThisPass = 0;
         st.bytesPlacedThisPass = 0;
+        st.sourceBytesLeftThisPass = SOURCE_TEXT_PER_PASS_MAX;
+        st.sourceLimitReportedThisPass = false;
 
-        assembleFile(as, as.sourceFile, pass);
+        if (!assembleFile(as, as.sourceFile, pass))
+            as.reportError(msg::READ_FAILURE_INPUT_FILE, st.currentFileName.c_str());
+        st.lineHasError = false;
 
         if (st.macroDefinitionDepth != 0)
             as.reportError(msg::OPEN_MACRO_AT_END);

@@ -4,6 +4,11 @@
 // use MemoryFileSystem so that a whole run happens in memory.  Files are
 // plain stdio streams either way, opened in binary mode: the assembler does
 // its own DOS text handling (CR and NUL dropped on input, CR LF on output).
+//
+// A file opened for writing is a new version of it: what is written takes
+// the place of the file only when the stream has been closed without error
+// and commit() is called; until then a previous file of that name stays as
+// it was, and discard() drops the new version.
 #pragma once
 
 #include <cstdio>
@@ -11,31 +16,53 @@
 #include <memory>
 #include <string>
 
+#include "support/platform.h"
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Returns nullptr when the file cannot be opened.
+    // Returns nullptr when the file cannot be opened or is a folder.
     virtual FILE* openRead(const std::string& path) = 0;
+    // Returns nullptr when the file cannot be written.
     virtual FILE* openWrite(const std::string& path) = 0;
     // Closes a stream obtained from this file system; returns 0 on success.
     virtual int close(FILE* file) = 0;
+    // Puts the closed new version of path in its place; returns 0 on success.
+    virtual int commit(const std::string& path) = 0;
+    // Drops the new version of path (closing its stream if still open).
+    virtual void discard(const std::string& path) = 0;
 };
 
 class RealFileSystem : public FileSystem {
 public:
+    ~RealFileSystem() override;
     FILE* openRead(const std::string& path) override;
     FILE* openWrite(const std::string& path) override;
     int close(FILE* file) override;
+    int commit(const std::string& path) override;
+    void discard(const std::string& path) override;
+
+private:
+    struct Written {
+        platform::Replacement replacement;
+        bool open = true;
+    };
+    std::map<std::string, Written> written_;  // by the path given to openWrite
 };
 
 // A file system held in a map of names to contents.  Written files appear
-// in the map when they are closed.
+// in the map when they are committed.
 class MemoryFileSystem : public FileSystem {
 public:
     ~MemoryFileSystem() override;
     FILE* openRead(const std::string& path) override;
     FILE* openWrite(const std::string& path) override;
     int close(FILE* file) override;
+    int commit(const std::string& path) override;
+    void discard(const std::string& path) override;
+
+    // New versions written and not yet committed or discarded.
+    size_t uncommitted() const { return writers_.size() + closed_.size(); }
 
     std::map<std::string, std::string> files;
 
@@ -46,5 +73,6 @@ private:
         size_t size = 0;
     };
     std::map<FILE*, std::unique_ptr<Writer>> writers_;
+    std::map<std::string, std::string> closed_;  // closed new versions by path
     std::map<FILE*, std::unique_ptr<std::string>> readers_;
 };

@@ -6,11 +6,24 @@ bool SourceReader::fill()
 {
     if (ended_)
         return false;
-    size_t n = std::fread(buffer_, 1, sizeof buffer_, file_);
-    pos_ = 0;
-    count_ = static_cast<int>(n);
-    if (n == 0)
+    pos_ = count_ = 0;
+    if (budget_ == 0) {
+        // Spent: the file ends here unless it has ended anyway.
         ended_ = true;
+        if (std::fgetc(file_) != EOF)
+            limitReached_ = true;
+        else
+            readError_ = std::ferror(file_) != 0;
+        return false;
+    }
+    size_t want = budget_ < sizeof buffer_ ? static_cast<size_t>(budget_) : sizeof buffer_;
+    size_t n = std::fread(buffer_, 1, want, file_);
+    budget_ -= n;
+    count_ = static_cast<int>(n);
+    if (n == 0) {
+        ended_ = true;
+        readError_ = std::ferror(file_) != 0;
+    }
     return n != 0;
 }
 
@@ -52,8 +65,12 @@ bool SourceReader::readLine(char* line, int size)
             count_ = pos_ = 0;
             break;
         }
-        if (c == '\r' || c == '\0')
+        if (c == '\r' || c == '\0') {
+            // Dropped, and so is the rest of a run of them (a file of NUL bytes).
+            while (pos_ < count_ && (buffer_[pos_] == '\0' || buffer_[pos_] == '\r'))
+                ++pos_;
             continue;
+        }
         line[n++] = c;
         if (c == '\n')
             break;

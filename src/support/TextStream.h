@@ -26,6 +26,8 @@ public:
     void vprintf(const char* format, va_list args);
     void writeRaw(const char* data, size_t length);
     void flush();
+    // Whether a write to the stream has failed (its error state).
+    bool failed() const { return std::ferror(file_) != 0; }
 
     // Bytes this stream may take; beyond them it writes one line that says
     // so and drops the rest.  A few source lines can ask for gigabytes of

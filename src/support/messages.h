@@ -41,6 +41,11 @@ struct MessageEntry {
     X(OPEN_IF_AT_END, SOURCE_ERROR, "Warning : Open IF-ENDIF Definition") \
     X(CLOSE_ERROR_HEX_FILE, STANDARD_ERROR, "File error closing .HEX file\n") \
     X(CLOSE_ERROR_LST_FILE, STANDARD_ERROR, "File error closing .LST file\n") \
+    X(WRITE_ERROR_HEX_FILE, STANDARD_ERROR, "File error writing .HEX file\n") \
+    X(WRITE_ERROR_LST_FILE, STANDARD_ERROR, "File error writing .LST file\n") \
+    X(WRITE_ERROR_CONSOLE, STANDARD_ERROR, "File error writing console output\n") \
+    X(READ_FAILURE_INPUT_FILE, SOURCE_ERROR, "read failure on input file %s") \
+    X(SOURCE_TEXT_LIMIT, SOURCE_ERROR, "Source text limit reached") \
     /* Statements and instruction encoding */ \
     X(LABEL_MULTIPLY_DEFINED, SOURCE_ERROR, "Label '%s' : Multiply defined") \
     X(LABEL_DIFFERS_IN_PASS_2, SOURCE_ERROR, "Label '%s' : Value differs in pass 2  %04x/%04x") \
@@ -109,6 +114,7 @@ struct MessageEntry {
     X(INCLUDE_TOO_DEEP, SOURCE_ERROR, "INCLUDE nesting too deep") \
     X(INCLUDE_LIMIT, SOURCE_ERROR, "INCLUDE limit reached") \
     X(OPEN_FAILURE_INCLUDE_FILE, SOURCE_ERROR, "open failure on INCLUDE file %s") \
+    X(READ_FAILURE_INCLUDE_FILE, SOURCE_ERROR, "read failure on INCLUDE file %s") \
     /* Macros */ \
     X(OUT_OF_MACRO_MEMORY, SOURCE_ERROR, "out of macro mem at %x") \
     X(MACRO_WITHOUT_NAME, SOURCE_ERROR, "macro without name") \
