@@ -1,0 +1,156 @@
+// zavro-port: converts a source written for another 8080 assembler into
+// zavro's language.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "driver/definitions.h"
+#include "port/converter.h"
+#include "port/zavro_names.h"
+
+namespace {
+
+const char* const usage =
+    "usage: zavro-port INPUT [-o OUTPUT] [--from asm80|cpm|m80|auto]\n"
+    "Converts a source for another 8080 assembler into zavro's language.\n"
+    "OUTPUT defaults to INPUT with the extension .a85; included files are\n"
+    "converted into files of their own beside OUTPUT.\n";
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return s.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+    const std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !ok) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+std::string programPath(const char* argv0)
+{
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = '\0';
+        return buf;
+    }
+    return argv0 != nullptr ? argv0 : "";
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string input, output, from = "auto";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (a == "--from" && i + 1 < argc) {
+            from = argv[++i];
+        } else if (a.compare(0, 7, "--from=") == 0) {
+            from = a.substr(7);
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "zavro-port: unknown option %s\n%s", a.c_str(), usage);
+            return 2;
+        } else if (input.empty()) {
+            input = a;
+        } else {
+            std::fprintf(stderr, "zavro-port: more than one input\n%s", usage);
+            return 2;
+        }
+    }
+    if (input.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    std::optional<port::Dialect> dialect;
+    if (from == "asm80") dialect = port::Dialect::Asm80;
+    else if (from == "cpm") dialect = port::Dialect::Cpm;
+    else if (from == "m80") dialect = port::Dialect::M80;
+    else if (from != "auto") {
+        std::fprintf(stderr, "zavro-port: unknown dialect %s (asm80, cpm, m80 or auto)\n", from.c_str());
+        return 2;
+    }
+    if (output.empty()) {
+        const size_t slash = input.find_last_of('/');
+        const size_t dot = input.find('.', slash == std::string::npos ? 0 : slash + 1);
+        output = (dot == std::string::npos ? input : input.substr(0, dot)) + ".a85";
+    }
+    if (output == input) {
+        std::fprintf(stderr, "zavro-port: the output would replace the input %s\n", input.c_str());
+        return 2;
+    }
+    auto text = readFile(input);
+    if (!text) {
+        std::fprintf(stderr, "zavro-port: cannot read %s\n", input.c_str());
+        return 2;
+    }
+    const std::string defsPath = definitionFilePath(programPath(argv[0]));
+    auto defs = readFile(defsPath);
+    if (!defs) {
+        const std::string shared = folderOf(programPath(argv[0])) + "../share/zavro/8085.defs";
+        defs = readFile(shared);
+    }
+    if (!defs) {
+        std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
+        return 2;
+    }
+    port::ZavroNames names(*defs);
+    if (!names.loaded()) {
+        std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
+        return 2;
+    }
+    const std::string outFolder = folderOf(output);
+    const std::string outName = output.substr(outFolder.size());
+    port::PortResult r = port::portSource(
+        input, *text, outName, dialect, [](const std::string& p) { return readFile(p); },
+        [&names](const std::string& w) { return names.isReserved(w); });
+
+    for (const port::Problem& p : r.problems)
+        std::fprintf(stderr, "%s:%d: %s\n", p.file.c_str(), p.line, p.reason.c_str());
+    bool written = true;
+    for (const port::OutputFile& f : r.files) {
+        const std::string path = outFolder + f.name;
+        if (path == input || !writeFile(path, f.text)) {
+            std::fprintf(stderr, "zavro-port: cannot write %s\n", path.c_str());
+            written = false;
+        }
+    }
+    std::fprintf(stderr, "zavro-port: %ld lines read, %ld lines changed, %zu names renamed, %zu not converted; dialect %s%s%s%s\n",
+                 r.linesRead, r.linesChanged, r.renames.size(), r.problems.size(), port::dialectName(r.dialect),
+                 r.dialectReason.empty() ? "" : " (guessed: ", r.dialectReason.c_str(),
+                 r.dialectReason.empty() ? "" : ")");
+    if (!written)
+        return 2;
+    return r.problems.empty() ? 0 : 1;
+}
