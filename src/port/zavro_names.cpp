@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "driver/Assembler.h"
-#include "driver/FileSystem.h"
+#include "support/FileSystem.h"
 
 namespace port {
 
