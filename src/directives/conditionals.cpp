@@ -9,8 +9,7 @@ bool isSkippedLine(Assembler& as, std::string_view firstWord)
     if (!(as.st.ifActive && as.st.ifSkipping))
         return false;
     const Symbol* s = as.symbols.findSymbol(firstWord);
-    if (s != nullptr && s->type == PSUDOOP &&
-        (s->handler == handleElse || s->handler == handleElseif || s->handler == handleEndif))
+    if (s != nullptr && s->type == PSUDOOP && (s->traits & ENDS_SKIPPING) != 0)
         return false;
     return true;
 }

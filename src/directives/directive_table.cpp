@@ -1,5 +1,7 @@
 #include "directives/directive_table.h"
 
+#include <string>
+
 #include "directives/conditionals.h"
 #include "directives/data_directives.h"
 #include "directives/include.h"
@@ -22,69 +24,59 @@ enum DirectiveClass : uint16_t {
 
 struct DirectiveDef {
     const char* name;
-    uint16_t directiveClass;
+    uint16_t directiveClass;  // the value of the entry
     DirectiveHandler handler;
+    uint8_t traits;  // DirectiveTrait bits
 };
 
 // In the order in which they are entered.  "=" is entered once, every other
 // name also in lower case.
 const DirectiveDef kDirectives[] = {
-    {"ORG", CONTROL, handleOrg},
-    {"CSEG", SEGMENT_CLASS, handleCseg},
-    {"DSEG", SEGMENT_CLASS, handleDseg},
-    {"SEG", SEGMENT_CLASS, handleSeg},
-    {"ASEG", SEGMENT_CLASS, handleSeg},
-    {"=", ASSIGNMENT, handleEqu},
-    {"EQU", ASSIGNMENT, handleEqu},
-    {"DATA", ASSIGNMENT, handleData},
-    {"SET", ASSIGNMENT, handleSet},
-    {"BIT", ASSIGNMENT, handleBit},
-    {"DB", DATA_CLASS, handleDb},
-    {"DW", DATA_CLASS, handleDw},
-    {"DS", DATA_CLASS, handleDs},
-    {"END", CONTROL, noHandler},
-    {"$INTEL", CONTROL, handleIntel},
-    {"$MACROFILE", CONTROL, handleMacroFile},
-    {"DEBUG", CONTROL, handleDebug},
-    {"XREF", CONTROL, handleXref},
-    {"GEN", CONTROL, handleGen},
-    {"NOGEN", CONTROL, handleNogen},
-    {"TITLE", CONTROL, handleTitle},
-    {"PAGELENGTH", CONTROL, handlePageLength},
-    {"PAGEWIDTH", CONTROL, handlePageWidth},
-    {"PAGE", CONTROL, handlePage},
-    {"EJECT", CONTROL, handleEject},
-    {"EJE", CONTROL, handleEject},
-    {"LIST", CONTROL, handleList},
-    {"NOLIST", CONTROL, handleNolist},
-    {"INCLUDE", CONTROL, handleInclude},
-    {"PRINT", CONTROL, handlePrint},
-    {"OBJECT", CONTROL, handleObject},
-    {"SYMBOLS", CONTROL, handleSymbols},
-    {"FILLBYTE", CONTROL, handleFillByte},
-    {"BASE", CONTROL, handleBase},
-    {"DEFINE", CONTROL, handleDefine},
-    {"UNDEF", CONTROL, handleUndef},
-    {"DUPSYM", CONTROL, handleDupsym},
-    {"MACRO", CONTROL, handleMacro},
-    {"ENDM", CONTROL, handleEndm},
-    {"IF", CONTROL, handleIf},
-    {"IFDEF", CONTROL, handleIfdef},
-    {"IFNDEF", CONTROL, handleIfndef},
-    {"ELSE", CONTROL, handleElse},
-    {"ELSEIF", CONTROL, handleElseif},
-    {"ENDIF", CONTROL, handleEndif},
-};
-
-// The "$" forms of Intel mode, each with the handler of the plain name.
-const DirectiveDef kIntelForms[] = {
-    {"$DEBUG", CONTROL, handleDebug},         {"$XREF", CONTROL, handleXref},
-    {"$GEN", CONTROL, handleGen},             {"$NOGEN", CONTROL, handleNogen},
-    {"$TITLE", CONTROL, handleTitle},         {"$PAGELENGTH", CONTROL, handlePageLength},
-    {"$PAGEWIDTH", CONTROL, handlePageWidth}, {"$PAGE", CONTROL, handlePage},
-    {"$EJECT", CONTROL, handleEject},         {"$EJE", CONTROL, handleEject},
-    {"$LIST", CONTROL, handleList},           {"$NOLIST", CONTROL, handleNolist},
-    {"$INCLUDE", CONTROL, handleInclude},
+    {"ORG", CONTROL, handleOrg, BINDS_OWN_LABEL},
+    {"CSEG", SEGMENT_CLASS, handleCseg, BINDS_OWN_LABEL},
+    {"DSEG", SEGMENT_CLASS, handleDseg, BINDS_OWN_LABEL},
+    {"SEG", SEGMENT_CLASS, handleSeg, BINDS_OWN_LABEL},
+    {"ASEG", SEGMENT_CLASS, handleSeg, BINDS_OWN_LABEL},
+    {"=", ASSIGNMENT, handleEqu, LISTS_VALUE},
+    {"EQU", ASSIGNMENT, handleEqu, LISTS_VALUE},
+    {"DATA", ASSIGNMENT, handleData, BINDS_OWN_LABEL},
+    {"SET", ASSIGNMENT, handleSet, 0},
+    {"BIT", ASSIGNMENT, handleBit, 0},
+    {"DB", DATA_CLASS, handleDb, LISTS_BYTES},
+    {"DW", DATA_CLASS, handleDw, LISTS_BYTES},
+    {"DS", DATA_CLASS, handleDs, 0},
+    {"END", CONTROL, noHandler, 0},
+    {"$INTEL", CONTROL, handleIntel, 0},
+    {"$MACROFILE", CONTROL, handleMacroFile, 0},
+    {"DEBUG", CONTROL, handleDebug, HAS_INTEL_FORM},
+    {"XREF", CONTROL, handleXref, HAS_INTEL_FORM},
+    {"GEN", CONTROL, handleGen, HAS_INTEL_FORM},
+    {"NOGEN", CONTROL, handleNogen, HAS_INTEL_FORM},
+    {"TITLE", CONTROL, handleTitle, HAS_INTEL_FORM},
+    {"PAGELENGTH", CONTROL, handlePageLength, HAS_INTEL_FORM},
+    {"PAGEWIDTH", CONTROL, handlePageWidth, HAS_INTEL_FORM},
+    {"PAGE", CONTROL, handlePage, HAS_INTEL_FORM},
+    {"EJECT", CONTROL, handleEject, HAS_INTEL_FORM},
+    {"EJE", CONTROL, handleEject, HAS_INTEL_FORM},
+    {"LIST", CONTROL, handleList, HAS_INTEL_FORM},
+    {"NOLIST", CONTROL, handleNolist, HAS_INTEL_FORM},
+    {"INCLUDE", CONTROL, handleInclude, HAS_INTEL_FORM},
+    {"PRINT", CONTROL, handlePrint, 0},
+    {"OBJECT", CONTROL, handleObject, 0},
+    {"SYMBOLS", CONTROL, handleSymbols, 0},
+    {"FILLBYTE", CONTROL, handleFillByte, 0},
+    {"BASE", CONTROL, handleBase, 0},
+    {"DEFINE", CONTROL, handleDefine, NOT_SUBSTITUTED},
+    {"UNDEF", CONTROL, handleUndef, 0},
+    {"DUPSYM", CONTROL, handleDupsym, 0},
+    {"MACRO", CONTROL, handleMacro, STARTS_MACRO},
+    {"ENDM", CONTROL, handleEndm, ENDS_MACRO},
+    {"IF", CONTROL, handleIf, 0},
+    {"IFDEF", CONTROL, handleIfdef, 0},
+    {"IFNDEF", CONTROL, handleIfndef, 0},
+    {"ELSE", CONTROL, handleElse, ENDS_SKIPPING},
+    {"ELSEIF", CONTROL, handleElseif, ENDS_SKIPPING},
+    {"ENDIF", CONTROL, handleEndif, ENDS_SKIPPING},
 };
 
 }  // namespace
@@ -94,10 +86,12 @@ void registerDirectives(Assembler& as)
     as.symbols.addSymbol("_CODE", SEGNAME, CODE_SEGMENT);
     as.symbols.addSymbol("_DATA", SEGNAME, DATA_SEGMENT);
     for (const DirectiveDef& d : kDirectives) {
-        if (d.name[0] == '=')
-            as.symbols.addSymbol(d.name, PSUDOOP, d.directiveClass, d.handler);
-        else
-            as.symbols.registerName(d.name, PSUDOOP, d.directiveClass, d.handler);
+        if (d.name[0] == '=') {
+            if (Symbol* s = as.symbols.addSymbol(d.name, PSUDOOP, d.directiveClass, d.handler))
+                s->traits = d.traits;
+        } else {
+            as.symbols.registerName(d.name, PSUDOOP, d.directiveClass, d.handler, d.traits);
+        }
     }
 }
 
@@ -105,8 +99,12 @@ void enterIntelMode(Assembler& as)
 {
     if (as.st.intelMode)
         return;
-    for (const DirectiveDef& d : kIntelForms)
-        as.symbols.registerName(d.name, PSUDOOP, d.directiveClass, d.handler);
+    // The "$" forms, in the order of the table, each with the handler and
+    // traits of its plain name.
+    for (const DirectiveDef& d : kDirectives) {
+        if ((d.traits & HAS_INTEL_FORM) != 0)
+            as.symbols.registerName(std::string("$") + d.name, PSUDOOP, d.directiveClass, d.handler, d.traits);
+    }
     registerWordOperators(as);
     as.st.intelMode = true;
 }

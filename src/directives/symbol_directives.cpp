@@ -110,7 +110,7 @@ void substituteDefines(Assembler& as, char* line)
         Symbol* s = as.symbols.findSymbol(word);
         if (s == nullptr)
             continue;
-        if (s->type == PSUDOOP && s->handler == handleDefine)
+        if (s->type == PSUDOOP && (s->traits & NOT_SUBSTITUTED) != 0)
             return;
         if (s->type != DEFINE || s->value >= as.defineTexts.size())
             continue;

@@ -119,7 +119,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
     MacroStore& m = as.macros;
     std::string_view word = sc.readword(source);
     const Symbol* s = as.symbols.findSymbol(word);
-    if (s != nullptr && s->handler == handleMacro) {
+    if (s != nullptr && (s->traits & STARTS_MACRO) != 0) {
         // The definition line of a macro that exists: its lines are recorded
         // (pass 1) or listed (pass 2) again, and belong to no macro.
         if (m.expansionDepth > 0) {

@@ -125,7 +125,7 @@ void recordMacroLine(Assembler& as, CharSource source, int pass, uint32_t lineNu
     sc.clearPushBack();
     const Symbol* s = as.symbols.findSymbol(sc.readword(source));
     MacroEntry* entry = m.recordingMacro >= 0 ? &m.macroTable[m.recordingMacro] : nullptr;
-    if (s != nullptr && s->handler == handleEndm) {
+    if (s != nullptr && (s->traits & ENDS_MACRO) != 0) {
         if (pass == 1) {
             int at = reserveMacroText(as, 1);
             if (at >= 0) {

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "directives/conditionals.h"
-#include "directives/data_directives.h"
 #include "directives/segments.h"
-#include "directives/symbol_directives.h"
 #include "driver/Assembler.h"
 #include "listing/listing.h"
 #include "macros/expansion.h"
@@ -46,13 +44,6 @@ Symbol* findMnemonic(Assembler& as, const JoinedWord& joined)
         return nullptr;
     Symbol* s = as.symbols.findSymbol(joined.view());
     return (s != nullptr && s->type == MNEMONIC) ? s : nullptr;
-}
-
-// Directives that give the label of their own line a value of their own
-// (a new block, another segment, the DATA value).
-bool bindsOwnLabel(DirectiveHandler h)
-{
-    return h == handleOrg || h == handleCseg || h == handleDseg || h == handleSeg || h == handleData;
 }
 
 void reportLabelMoved(Assembler& as, int pass, const Symbol* label, uint16_t oldValue, uint16_t newValue)
@@ -134,7 +125,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
     if (knownLabel) {
         valueBefore = label->value;
         bool hadAddress = (label->flags & SYM_ADDRESS) != 0;
-        if (op != nullptr && op->type == PSUDOOP && bindsOwnLabel(op->handler))
+        if (op != nullptr && op->type == PSUDOOP && (op->traits & BINDS_OWN_LABEL) != 0)
             checkAfterDirective = hadAddress;
         else if (hadAddress && label->value != currentLocation(as))
             reportLabelMoved(as, pass, label, label->value, currentLocation(as));
@@ -182,10 +173,10 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         break;
     }
     case PSUDOOP:
-        if (op->handler == handleDb || op->handler == handleDw) {
+        if ((op->traits & LISTS_BYTES) != 0) {
             uint16_t count = op->handler(as, source, pass);
             listLine(as, st.listFile, st.lineStartAddress, count, lineNumber, text);
-        } else if (op->handler == handleEqu) {
+        } else if ((op->traits & LISTS_VALUE) != 0) {
             op->handler(as, source, pass);
             uint16_t value = st.currentLabel != nullptr ? st.currentLabel->value : 0;
             listLine(as, st.listFile, value, -1, lineNumber, text);

@@ -27,6 +27,19 @@ enum SymbolType : uint8_t {
 constexpr uint16_t SYM_ASSIGNED = 0x0001;
 constexpr uint16_t SYM_ADDRESS = 0x0002;
 
+// What a directive is to the code around its handler: a column of the
+// directive table, copied with the entry by DUPSYM.
+enum DirectiveTrait : uint8_t {
+    LISTS_BYTES = 0x01,      // its row shows the code bytes it placed (DB, DW)
+    LISTS_VALUE = 0x02,      // its row shows the value of its label (EQU, =)
+    BINDS_OWN_LABEL = 0x04,  // gives the label of its own line a value (ORG, segments, DATA)
+    ENDS_SKIPPING = 0x08,    // runs on lines that a false IF skips (ELSE, ELSEIF, ENDIF)
+    STARTS_MACRO = 0x10,     // MACRO
+    ENDS_MACRO = 0x20,       // ENDM
+    NOT_SUBSTITUTED = 0x40,  // DEFINE: the rest of its line keeps DEFINE names as written
+    HAS_INTEL_FORM = 0x80,   // Intel mode also enters it as "$" and its name
+};
+
 // The function of a directive: reads its operands through the scanner and
 // returns a byte count (DB and DW) or 0.
 using DirectiveHandler = uint16_t (*)(Assembler& as, CharSource source, int pass);
@@ -41,6 +54,7 @@ struct Symbol {
     uint16_t flags = 0;
     uint16_t value = 0;
     uint8_t type = 0;
+    uint8_t traits = 0;  // DirectiveTrait bits of a PSUDOOP entry
     DirectiveHandler handler = noHandler;
     OperatorHandler operation = nullptr;  // set for OPERATOR entries
     uint32_t recordNumber = 0;            // order of creation, shown by the -p dump

@@ -125,6 +125,7 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
     s->type = type;
     s->handler = handler;
     s->operation = operation;
+    s->traits = 0;
     s->flags = 0;
     s->recordNumber = recordCount_++;
     slots_[static_cast<size_t>(index)] = s;
@@ -140,14 +141,17 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
     return s;
 }
 
-void SymbolTable::registerName(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler)
+void SymbolTable::registerName(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler,
+                               uint8_t traits)
 {
-    addSymbol(name, type, value, handler);
+    if (Symbol* s = addSymbol(name, type, value, handler))
+        s->traits = traits;
     std::string lower(name);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    addSymbol(lower, type, value, handler);
+    if (Symbol* s = addSymbol(lower, type, value, handler))
+        s->traits = traits;
 }
 
 void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
@@ -162,11 +166,14 @@ void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
     uint8_t type = s->type;
     uint16_t value = s->value;
     uint16_t flags = s->flags;
+    uint8_t traits = s->traits;
     DirectiveHandler handler = s->handler;
     OperatorHandler operation = s->operation;
     Symbol* copy = addSymbol(newName, type, value, handler, operation);
-    if (copy != nullptr)
+    if (copy != nullptr) {
         copy->flags = flags;
+        copy->traits = traits;
+    }
 }
 
 void SymbolTable::undefSymbol(std::string_view name, bool complain)

@@ -40,10 +40,12 @@ public:
     Symbol* addSymbol(std::string_view name, uint8_t type, uint16_t value,
                       DirectiveHandler handler = noHandler, OperatorHandler operation = nullptr);
 
-    // addSymbol under the name as given, then under its lower-case spelling.
-    void registerName(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler);
+    // addSymbol under the name as given, then under its lower-case spelling;
+    // both entries get the traits.
+    void registerName(std::string_view name, uint8_t type, uint16_t value, DirectiveHandler handler,
+                      uint8_t traits = 0);
 
-    // DUPSYM: a new entry with the type, value, handler and flags of the
+    // DUPSYM: a new entry with the type, value, handler, traits and flags of the
     // existing one; "Unable to Dup symbol '%s'" when it does not exist.
     void dupSymbol(std::string_view existing, std::string_view newName);
 
