@@ -498,7 +498,17 @@
     state.tabs[state.active].text = code.value;
     saveNow();
     const args = commandArguments();
-    const run = runAssembler(args);
+    let run;
+    try {
+      run = runAssembler(args);
+    } catch (err) {
+      // The module stopped (it ran out of memory, say) and cannot be used
+      // again: say so and load a fresh one.
+      $('status').textContent = 'The assembler stopped: ' + err + '. Loading it again...';
+      $('status').className = 'errors';
+      loadAssembler('The assembler stopped (' + err + ') and has been loaded again.');
+      return;
+    }
     result = run;
     const format = objectFormatOf(run.objectName);
     const listingText = decoder.decode(run.listing).replace(/\r\n/g, '\n');
@@ -560,12 +570,20 @@
       save();
     });
     code.addEventListener('scroll', () => { gutter.scrollTop = code.scrollTop; });
+    // Tab types a tab character; after Escape, Tab moves on to the next
+    // control as usual.
+    let tabLeaves = false;
     code.addEventListener('keydown', (e) => {
-      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey) {
+      if (e.key === 'Escape') {
+        tabLeaves = true;
+        return;
+      }
+      if (e.key === 'Tab' && !tabLeaves && !e.ctrlKey && !e.altKey && !e.metaKey && !e.shiftKey) {
         e.preventDefault();
         code.setRangeText('\t', code.selectionStart, code.selectionEnd, 'end');
         code.dispatchEvent(new Event('input'));
       }
+      tabLeaves = false;
     });
     document.addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
@@ -588,6 +606,14 @@
     $('dl-object').addEventListener('click', () => result && download(result.object, result.objectName));
     window.addEventListener('beforeunload', saveNow);
 
+    loadAssembler();
+  }
+
+  // Loads the module and hands it the definition file.
+  function loadAssembler(readyText) {
+    zavro = null;
+    $('assemble').disabled = true;
+    delete document.body.dataset.ready;
     Promise.all([createZavroModule(), fetch('8085.defs').then((r) => {
       if (!r.ok) throw new Error('8085.defs: ' + r.status);
       return r.arrayBuffer();
@@ -599,7 +625,7 @@
       zavro._zavroSetDefinitions(ptr, bytes.length);
       zavro._free(ptr);
       $('assemble').disabled = false;
-      $('status').textContent = 'Ready: press Assemble or Ctrl+Enter';
+      $('status').textContent = readyText || 'Ready: press Assemble or Ctrl+Enter';
       document.body.dataset.ready = 'true';
     }).catch((err) => {
       $('status').textContent = 'The assembler could not be loaded: ' + err;
