@@ -266,6 +266,15 @@
     save();
   }
 
+  // Whether the editor holds nothing of the user's own: no text, or an
+  // example as it came.
+  function nothingToLose() {
+    state.tabs[state.active].text = code.value;
+    const same = (files) => files.length === state.tabs.length &&
+      files.every((f, i) => f.name === state.tabs[i].name && f.text === state.tabs[i].text);
+    return state.tabs.every((t) => t.text.trim() === '') || ZAVRO_EXAMPLES.some((ex) => same(ex.files));
+  }
+
   function openFiles(files) {
     state.tabs = files.map((f) => ({ name: f.name, text: f.text }));
     showTab(0);
@@ -556,8 +565,10 @@
       menu.appendChild(o);
     });
     menu.addEventListener('change', () => {
-      if (menu.value !== '') openFiles(ZAVRO_EXAMPLES[+menu.value].files);
+      const ex = ZAVRO_EXAMPLES[+menu.value];
       menu.value = '';
+      if (ex && (nothingToLose() || confirm('Replace the files in the editor by the example ' + ex.name + '?')))
+        openFiles(ex.files);
     });
 
     if (!restore() && ZAVRO_EXAMPLES.length > 0) state.tabs = ZAVRO_EXAMPLES[0].files.map((f) => ({ ...f }));
@@ -597,10 +608,8 @@
     }
     $('assemble').addEventListener('click', assemble);
     $('new-program').addEventListener('click', () => {
-      state.tabs[state.active].text = code.value;
-      if (state.tabs.some((t) => t.text.trim() !== '') && !confirm('Replace the files in the editor by an empty program?'))
-        return;
-      openFiles([{ name: 'program.a85', text: '' }]);
+      if (nothingToLose() || confirm('Replace the files in the editor by an empty program?'))
+        openFiles([{ name: 'program.a85', text: '' }]);
     });
     $('dl-listing').addEventListener('click', () => result && download(result.listing, result.listingName));
     $('dl-object').addEventListener('click', () => result && download(result.object, result.objectName));

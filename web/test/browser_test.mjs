@@ -186,7 +186,6 @@ async function compareWithNative(page, label, files, options, how) {
 
 // Replaces the page's files by the given ones through the tab bar.
 async function enterFiles(page, files, typed) {
-  page.once('dialog', (d) => d.accept());
   await page.click('#new-program');
   await page.dblclick('.tab >> nth=0');
   await page.fill('#tabs input', files[0].name);
@@ -312,6 +311,14 @@ async function main() {
       if (!url.startsWith(base) && !url.startsWith('blob:') && !url.startsWith('data:')) outside.push(url);
     });
     page.on('pageerror', (e) => pageErrors.push(String(e)));
+    // The page asks before it replaces the user's own files.
+    let dialogs = [];
+    let acceptDialogs = true;
+    page.on('dialog', (d) => {
+      dialogs.push(d.message());
+      if (acceptDialogs) d.accept();
+      else d.dismiss();
+    });
     page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
 
     await page.goto(base);
@@ -369,6 +376,15 @@ async function main() {
     await page.click('.tab[data-name="ports.inc"]');
     same('include text kept across a reload', INCLUDE_FILE, await page.inputValue('#code'));
     same('options kept across a reload', '-a', await page.inputValue('#opt-extra'));
+
+    // An example does not replace the user's files without asking.
+    dialogs = [];
+    acceptDialogs = false;
+    await page.selectOption('#examples', '0');
+    check('choosing an example over own files asks first', dialogs.length === 1, '  ' + JSON.stringify(dialogs));
+    same('refusing keeps the files', 'withinc.a85 ports.inc',
+      (await page.$$eval('.tab', (els) => els.map((e) => e.dataset.name))).join(' '));
+    acceptDialogs = true;
 
     check('nothing fetched from outside the page folder', outside.length === 0, '  ' + outside.join('\n  '));
     check('no script errors on the page', pageErrors.length === 0, '  ' + pageErrors.join('\n  '));
