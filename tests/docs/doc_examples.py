@@ -2,7 +2,7 @@
 """Assembles the examples of the manual and compares the output shown after
 each one with what zavro writes.
 
-An example is a fenced block whose info string starts with "a85":
+An example is a fenced block (indented or not) whose info string starts with "a85":
 
     ```a85 NAME.a85 [ARGUMENT...] [ZAVRO=OPTIONS] [exit=N]
 
@@ -25,6 +25,9 @@ output; their info string names what they show:
     bin                the binary image as a dump: 16 bytes a row, each row
                        "aaaa: hh hh ..." with its offset
 
+A number after the kind ("console 15") shows only the first lines of the
+output, that many.
+
 A shown block must equal the output exactly, line for line, once the CR of
 the CR LF line ends is dropped and the dates of page headers are masked.
 With --update the shown blocks are rewritten from the actual output.
@@ -44,7 +47,7 @@ DATE = re.compile(r"(Mon|Tue|Wed|Thu|Fri|Sat|Sun) "
                   r"[ 0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}")
 OUTPUT_KINDS = {"console", "stderr", "listing", "listing rows",
                 "listing symbols", "hex", "mot", "bin"}
-FENCE = re.compile(r"^(```+)(.*)$")
+FENCE = re.compile(r"^( *)(```+)(.*)$")
 
 
 class Block:
@@ -67,13 +70,18 @@ def read_blocks(path):
         if not m:
             i += 1
             continue
-        fence, info = m.group(1), m.group(2).strip()
+        indent, fence, info = m.group(1), m.group(2), m.group(3).strip()
         j = i + 1
-        while j < len(text) and text[j].rstrip() != fence:
+        while j < len(text) and text[j].strip() != fence:
             j += 1
         if j == len(text):
             raise SystemExit(f"{path}:{i + 1}: fenced block is not closed")
-        blocks.append(Block(path, i + 1, info, text[i + 1:j], i + 1, j))
+        # A block inside a list item is indented; its lines lose the indent.
+        lines = [t[len(indent):] if t.startswith(indent) else t.lstrip(" ")
+                 for t in text[i + 1:j]]
+        b = Block(path, i + 1, info, lines, i + 1, j)
+        b.indent = indent
+        blocks.append(b)
         i = j + 1
     return text, blocks
 
@@ -223,8 +231,14 @@ def main():
                     continue
                 inputs = {}
                 items.append(current)
-            elif b.info in OUTPUT_KINDS and current is not None:
-                current.shown.append(b)
+            elif current is not None:
+                words = b.info.split()
+                if words and words[-1].isdigit():
+                    b.kind, b.first = " ".join(words[:-1]), int(words[-1])
+                else:
+                    b.kind, b.first = b.info, None
+                if b.kind in OUTPUT_KINDS:
+                    current.shown.append(b)
         replacements = []
         for ex in items:
             examples += 1
@@ -234,9 +248,11 @@ def main():
                 print(f"{where}: exit code {code}, the manual says {ex.exit}")
                 failures += 1
             for b in ex.shown:
-                actual = out.get(b.info)
+                actual = out.get(b.kind)
+                if actual is not None and b.first is not None:
+                    actual = actual[:b.first]
                 if actual is None:
-                    print(f"{path}:{b.line}: the run wrote no {b.info}")
+                    print(f"{path}:{b.line}: the run wrote no {b.kind}")
                     failures += 1
                     continue
                 if args.update:
@@ -244,7 +260,7 @@ def main():
                     continue
                 if mask(actual) != mask(b.lines):
                     failures += 1
-                    print(f"{path}:{b.line}: the {b.info} shown differs from zavro's:")
+                    print(f"{path}:{b.line}: the {b.kind} shown differs from zavro's:")
                     shown, real = mask(b.lines), mask(actual)
                     for k in range(max(len(shown), len(real))):
                         s = shown[k] if k < len(shown) else "<no line>"
@@ -254,7 +270,7 @@ def main():
                             break
         if args.update and replacements:
             for b, actual in sorted(replacements, key=lambda x: -x[0].start):
-                text[b.start:b.end] = actual
+                text[b.start:b.end] = [(b.indent + t) if t else t for t in actual]
             with open(path, "w", encoding="utf-8") as f:
                 f.write("\n".join(text))
     if failures:
