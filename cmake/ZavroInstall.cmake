@@ -6,6 +6,7 @@
 #   share/man/man1/       the manual pages docs/*.1 (gzip-compressed)
 #   share/doc/zavro/      README.md, the licence (as "copyright") and the
 #                         changelog (gzip-compressed)
+#   share/lintian/overrides/zavro   for the Debian package's checker
 #
 # A program finds its instruction set beside itself first (the build tree),
 # then in ../share/zavro/ from its own folder, so bin/ and share/ must stay
@@ -38,6 +39,13 @@ endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zavro_install_programs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/8085.defs DESTINATION ${ZAVRO_INSTALL_DATADIR})
+
+# zavro linked fully static (ZAVRO_STATIC_LINK) is shipped so on purpose;
+# the Debian package's checker would flag that as an error.
+if(ZAVRO_STATIC_LINK AND NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+          DESTINATION share/lintian/overrides RENAME zavro)
+endif()
 
 # On Windows the licence keeps a name that the system opens; elsewhere it
 # is the package's copyright file.

@@ -80,6 +80,37 @@ run_example() {
   fi
 }
 
+# check_port BIN NAME: when the build ships zavro-port, BIN/zavro-port
+# converts a small source in a fresh folder SCRATCH/NAME (it reads the
+# instruction set too) and BIN/zavro assembles the result.
+check_port() {
+  local bin=$1 work=$scratch/$2
+  has_program zavro-port || return 0
+  rm -rf "$work"
+  mkdir -p "$work"
+  printf '        ORG     100H\nSTART:  MVI     A,1\n        JMP     START\n        END\n' >"$work"/start.asm
+  local code=0
+  (cd "$work" && "$bin"/zavro-port start.asm </dev/null >console.txt 2>errors.txt) || code=$?
+  if [ "$code" -ne 0 ] || [ ! -s "$work"/start.a85 ]; then
+    fail "$bin/zavro-port start.asm exits with $code: $(cat "$work"/errors.txt)"
+    return
+  fi
+  (cd "$work" && "$bin"/zavro start </dev/null >/dev/null 2>&1) || code=$?
+  if [ "$code" -ne 0 ] || [ ! -s "$work"/start.hex ]; then
+    fail "$bin/zavro does not assemble what zavro-port wrote (exit $code)"
+  else
+    echo "ok: $bin/zavro-port converts a source that $bin/zavro assembles"
+  fi
+}
+
+has_program() {
+  local p
+  for p in "${programs[@]}"; do
+    [ "$p" = "$1" ] && return 0
+  done
+  return 1
+}
+
 # check_usage ZAVRO: zavro -? prints the usage text and exits with 0 without
 # waiting, its standard input not being a terminal.
 check_usage() {
@@ -128,6 +159,7 @@ install_test() {
 
   run_example "$prefix"/bin/zavro installed
   check_usage "$prefix"/bin/zavro
+  check_port "$prefix"/bin installed-port
 
   # Without the instruction set the open failure names the file beside the
   # program, the first place it looks.
@@ -225,6 +257,7 @@ EOF
     fail "changelog.gz is not cmake/changelog"
   run_example "$root"/usr/bin/zavro unpacked
   check_usage "$root"/usr/bin/zavro
+  check_port "$root"/usr/bin unpacked-port
   finish
 }
 
