@@ -14,7 +14,7 @@ namespace {
 
 // Bounds of one conversion: statements produced by expansion, macro and
 // include nesting.  A source beyond them is refused, never looped on.
-constexpr long WORK_LIMIT = 2'000'000;
+constexpr long WORK_LIMIT = 250'000;
 constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
 
@@ -330,7 +330,7 @@ Flow Porter::processLines(const std::vector<SrcLine>& lines, int out, bool top)
         if (aborted_)
             return Flow::Abort;
         if (++work_ > WORK_LIMIT) {
-            refuse(out, lines[i], "the expansion of macros and repeat blocks exceeds 2000000 statements");
+            refuse(out, lines[i], "the expansion of macros and repeat blocks exceeds 250000 statements");
             aborted_ = true;
             return Flow::Abort;
         }
@@ -1237,7 +1237,7 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
                 why = "unexpected '" + t[k].text + "' after the operands";
                 return false;
             }
-        lines.push_back(head + op + (ops.empty() ? "" : gap) + ops + tail);
+        lines.push_back(head + op + (ops.empty() && tail.empty() ? "" : gap) + ops + tail);
         return true;
     }
 

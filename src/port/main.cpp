@@ -1,16 +1,16 @@
 // zavro-port: converts a source written for another 8080 assembler into
 // zavro's language.
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "driver/definitions.h"
 #include "port/converter.h"
 #include "port/zavro_names.h"
+#include "support/FileSystem.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -32,29 +32,20 @@ std::optional<std::string> readFile(const std::string& path)
     return s.str();
 }
 
+// Writes a whole file; a previous file of that name is replaced only once
+// the new one is complete.
 bool writeFile(const std::string& path, const std::string& text)
 {
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr)
+    platform::Replacement r = platform::openReplacement(path);
+    if (r.stream == nullptr)
         return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok) {
-        std::remove(temp.c_str());
+    const bool written = std::fwrite(text.data(), 1, text.size(), r.stream) == text.size();
+    const bool closed = std::fclose(r.stream) == 0;
+    if (!written || !closed) {
+        platform::discardReplacement(r);
         return false;
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-std::string programPath(const char* argv0)
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-        buf[n] = '\0';
-        return buf;
-    }
-    return argv0 != nullptr ? argv0 : "";
+    return platform::commitReplacement(r);
 }
 
 std::string folderOf(const std::string& path)
@@ -67,6 +58,7 @@ std::string folderOf(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    platform::installSignalCleanup();
     std::string input, output, from = "auto";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -115,12 +107,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zavro-port: cannot read %s\n", input.c_str());
         return 2;
     }
-    const std::string defsPath = definitionFilePath(programPath(argv[0]));
+    RealFileSystem fileSystem;
+    const std::string defsPath = findDefinitionFile(fileSystem, platform::programFolder(argc > 0 ? argv[0] : nullptr));
     auto defs = readFile(defsPath);
-    if (!defs) {
-        const std::string shared = folderOf(programPath(argv[0])) + "../share/zavro/8085.defs";
-        defs = readFile(shared);
-    }
     if (!defs) {
         std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
         return 2;

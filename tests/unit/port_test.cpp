@@ -1,0 +1,299 @@
+// zavro-port's conversion rules: small sources of each dialect beside the
+// zavro source expected for them, and for the rules that rewrite
+// expressions, the value zavro computes for the converted expression against
+// the value the source dialect defines.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "harness.h"
+#include "port/converter.h"
+#include "port/syntax.h"
+#include "port/zavro_names.h"
+
+namespace {
+
+using port::Dialect;
+
+const port::ZavroNames& zavroNames()
+{
+    static port::ZavroNames names(test::definitionFileText());
+    return names;
+}
+
+port::PortResult convert(const std::string& source, Dialect d,
+                         const std::map<std::string, std::string>& files = {})
+{
+    return port::portSource(
+        "src/in.asm", source, "out.a85", d,
+        [&files](const std::string& path) -> std::optional<std::string> {
+            auto it = files.find(path);
+            if (it == files.end())
+                return std::nullopt;
+            return it->second;
+        },
+        [](const std::string& w) { return zavroNames().isReserved(w); });
+}
+
+// The converted lines, without the header comment of the main file.
+std::vector<std::string> body(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("; Converted by zavro-port", 0) == 0 || line.rfind("; renamed: ", 0) == 0)
+            continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Case {
+    Dialect dialect;
+    const char* source;
+    const char* expected;  // lines joined with \n
+};
+
+std::vector<std::string> split(const char* text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Each rule in each dialect where it applies.
+const Case cases[] = {
+    // Strings and one-character constants.
+    {Dialect::Cpm, "\tDB\t'Don''t',0", "\tDB\t\"Don't\",0"},
+    {Dialect::Cpm, "\tDB\t'say \"hi\" \\ ok'", "\tDB\t\"say \\\"hi\\\" \\\\ ok\""},
+    {Dialect::M80, "\tdb\t\"it's\",'$'", "\tdb\t\"it's\",\"$\""},
+    {Dialect::Cpm, "\tMVI\tA,' '\n\tCPI\t''''\n\tCPI\t'\\'", "\tMVI\tA,'\\s'\n\tCPI\t'\\''\n\tCPI\t'\\\\'"},
+    {Dialect::Cpm, "MASK\tDB\t'00'", "MASK\tDB\t\"00\""},
+    {Dialect::Cpm, "\tLXI\tH,'AB'", "\tLXI\tH,04142H"},
+    {Dialect::Asm80, "\tDB\t'A'+80H", "\tDB\t'A'+80H"},
+    // Numbers.
+    {Dialect::Cpm, "\tMVI\tA,17Q\n\tMVI\tB,1111$0000B", "\tMVI\tA,17O\n\tMVI\tB,11110000B"},
+    {Dialect::M80, "\tmvi\ta,0ffh", "\tmvi\ta,0ffh"},
+    // Names: case, characters zavro does not allow, built-in words.
+    {Dialect::Cpm, "Loop\tDCR\tB\n\tJNZ\tLOOP\n\tJMP\tloop", "Loop\tDCR\tB\n\tJNZ\tLoop\n\tJMP\tLoop"},
+    {Dialect::Cpm, "A$B\tEQU\t1\n\tDB\tAB", "AB\tEQU\t1\n\tDB\tAB"},
+    {Dialect::Cpm, "?X@1\tEQU\t2\n\tDB\t?x@1", "QXA1\tEQU\t2\n\tDB\tQXA1"},
+    {Dialect::M80, "a.b:\tdb\t0\n\tdw\ta.b", "a_b:\tdb\t0\n\tdw\ta_b"},
+    {Dialect::Cpm, "CR\tEQU\t0DH\nPRINT\tEQU\t9\n\tMVI\tC,PRINT\n\tDB\tCR",
+     "CR_\tEQU\t0DH\nPRINT_\tEQU\t9\n\tMVI\tC,PRINT_\n\tDB\tCR_"},
+    {Dialect::M80, "lda:\tdb\t0ffh\n\tdw\tlda\nlist:\tnop", "lda_:\tdb\t0ffh\n\tdw\tlda_\nlist_:\tnop"},
+    {Dialect::Cpm, "TRUE\tEQU\t0FFFFH\nFALSE\tEQU\tNOT TRUE", "TRUE_\tEQU\t0FFFFH\nFALSE_\tEQU\tNOT TRUE_"},
+    // Registers in the case of the mnemonic, blanks removed.
+    {Dialect::Cpm, "\tLXI\td,MSG\n\tPUSH\th\n\tmov\tA, M\nMSG\tDB\t0",
+     "\tLXI\tD,MSG\n\tPUSH\tH\n\tmov\ta,m\nMSG\tDB\t0"},
+    {Dialect::Cpm, "\tRST\t7", "\tRST\t7"},
+    // Statement separators, comment lines, labels out of column 1.
+    {Dialect::Cpm, "\tMVI\tA,1 ! RET\t;two", "\tMVI\tA,1 \n\t RET\t;two"},
+    {Dialect::Cpm, "* a comment\n; another", "* a comment\n; another"},
+    {Dialect::M80, "  here:\tnop", "here:\tnop"},
+    // Expressions: precedence and operators.
+    {Dialect::Cpm, "\tMVI\tA,X MOD 10\nX\tEQU\t5", "\tMVI\tA,X%10\nX\tEQU\t5"},
+    {Dialect::Cpm, "\tLXI\tH,1 SHL 4+1", "\tLXI\tH,(1<<4)+1"},
+    {Dialect::M80, "\tmvi\th,high hextab\nhextab:\tdb\t0", "\tmvi\th,HIGH hextab\nhextab:\tdb\t0"},
+    {Dialect::Cpm, "\tDW\t-7/2,2 EQ 2", "\tDW\t-(7/2),-(2==2)"},
+    {Dialect::Asm80, "\tDB\t(T0 / 0FFH),(T0 AND 0FFH)\nT0\tEQU\t1234H",
+     "\tDB\t(T0 / 0FFH),T0&0FFH\nT0\tEQU\t1234H"},
+    // Data and other directives.
+    {Dialect::M80, "x\tdefl\t5\n\tdefb\t1\n\tdefw\t2\n\tdefs\t3\n\tdefm\t'ab'",
+     "x\tset\t5\n\tdb\t1\n\tdw\t2\n\tds\t3\n\tdb\t\"ab\""},
+    {Dialect::M80, "\t.8080\n\taseg\n\ttitle\t'My title'", ";\t.8080\n;\taseg\n\ttitle\tMy title"},
+    {Dialect::M80, "\tend\tstart\nstart:\tnop", "\tend\t;start address start\n;start:\tnop"},
+    {Dialect::Cpm, "\tPAGE\n\tPAGE\t60", "\tEJECT\n\tPAGELENGTH\t60"},
+    {Dialect::Asm80, "$TITLE('Test') NOLIST", ";$TITLE('Test') NOLIST\n\tTITLE\tTest\n\tNOLIST"},
+    {Dialect::M80, "\tdc\t'AB'", "\tdb\t041H,0C2H"},
+    // Conditionals: known ones settled, others kept flat or guarded.
+    {Dialect::Cpm, "F\tEQU\t1\n\tIF\tF\n\tIF\tF-1\n\tNOP\n\tENDIF\n\tRET\n\tENDIF",
+     "F\tEQU\t1\n;\tIF\tF\n;\tIF\tF-1\n;\tNOP\n;\tENDIF\n\tRET\n;\tENDIF"},
+    {Dialect::Cpm, "\tIF\tU EQ 1\n\tNOP\n\tELSE\n\tRET\n\tENDIF\nU\tEQU\t1",
+     "\tIF\tU==1\n\tNOP\n\tELSE\n\tRET\n\tENDIF\nU\tEQU\t1"},
+    {Dialect::Cpm, "\tIF\tU\n\tIF\tV\n\tNOP\n\tENDIF\n\tENDIF\nU\tEQU\t1\nV\tEQU\t0",
+     ";\tIF\tU\nIFGUARD1\tSET\tU\n\tIF\tIFGUARD1\n;\tIF\tV\n\tENDIF\nIFGUARD2\tSET\t0\n\tIF\tIFGUARD1\n"
+     "IFGUARD2\tSET\tV\n\tENDIF\n\tIF\tIFGUARD1&&IFGUARD2\n\tNOP\n;\tENDIF\n\tENDIF\n\tIF\tIFGUARD1\n;\tENDIF\n"
+     "\tENDIF\nU\tEQU\t1\nV\tEQU\t0"},
+    // Macros expanded: bare parameters, "&", LOCAL, EXITM, NUL, "%", REPT, IRP, IRPC.
+    {Dialect::M80, "m\tmacro\tr,v\n\tmvi\tr,v\nl&r:\tnop\n\tendm\n\tm\ta,5",
+     ";m\tmacro\tr,v\n;\tmvi\tr,v\n;l&r:\tnop\n;\tendm\n;\tm\ta,5\n\tmvi\ta,5\nla:\tnop"},
+    {Dialect::M80, "m\tmacro\n\tlocal\tl\nl:\tjmp\tl\n\tendm\n\tm\n\tm",
+     ";m\tmacro\n;\tlocal\tl\n;l:\tjmp\tl\n;\tendm\n;\tm\nQQ0001:\tjmp\tQQ0001\n;\tm\nQQ0002:\tjmp\tQQ0002"},
+    {Dialect::Cpm, "M\tMACRO\tA,B\n\tIF\tNUL B\n\tDB\tA\n\tEXITM\n\tENDIF\n\tDB\tA,B\n\tENDM\n\tM\t1\n\tM\t1,2",
+     ";M\tMACRO\tA,B\n;\tIF\tNUL B\n;\tDB\tA\n;\tEXITM\n;\tENDIF\n;\tDB\tA,B\n;\tENDM\n;\tM\t1\n\tDB\t1\n"
+     ";\tM\t1,2\n\tDB\t1,2"},
+    {Dialect::Cpm, "N\tSET\t3\nM\tMACRO\tV\n\tDB\tV\n\tENDM\n\tM\t%N+1",
+     "N\tSET\t3\n;M\tMACRO\tV\n;\tDB\tV\n;\tENDM\n;\tM\t%N+1\n\tDB\t4"},
+    {Dialect::M80, "r:\trept\t2\n\tnop\n\tendm", "r:\n;r:\trept\t2\n;\tnop\n;\tendm\n\tnop\n\tnop"},
+    {Dialect::M80, "\tirp\tx,<1,2>\n\tdb\tx\n\tendm", ";\tirp\tx,<1,2>\n;\tdb\tx\n;\tendm\n\tdb\t1\n\tdb\t2"},
+    {Dialect::Cpm, "\tIRPC\tC,AB\n\tDB\t'&C'\n\tENDM", ";\tIRPC\tC,AB\n;\tDB\t'&C'\n;\tENDM\n\tDB\t\"A\"\n\tDB\t\"B\""},
+};
+
+TEST(PortRules, EachRuleConvertsItsSmallSource)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(port::dialectName(c.dialect)) + ": " + c.source);
+        port::PortResult r = convert(c.source, c.dialect);
+        EXPECT_TRUE(r.problems.empty()) << (r.problems.empty() ? "" : r.problems[0].reason);
+        ASSERT_FALSE(r.files.empty());
+        EXPECT_EQ(body(r.files[0].text), split(c.expected));
+    }
+}
+
+struct ValueCase {
+    Dialect dialect;
+    const char* expression;
+    uint16_t value;  // as the source dialect defines it
+};
+
+const ValueCase values[] = {
+    {Dialect::Cpm, "1+2*3", 7},
+    {Dialect::Cpm, "NOT 0", 0xFFFF},
+    {Dialect::Cpm, "NOT 1+1", 0xFFFD},
+    {Dialect::Cpm, "5 AND 3 OR 8", 9},
+    {Dialect::Cpm, "1 OR 2 XOR 3", 0},
+    {Dialect::Cpm, "17Q+17O", 30},
+    {Dialect::Cpm, "1$000B", 8},
+    {Dialect::Cpm, "10 MOD 3", 1},
+    {Dialect::Cpm, "1 SHL 4 + 1", 17},
+    {Dialect::Cpm, "0FFFFH SHR 4", 0x0FFF},
+    {Dialect::Cpm, "' '", 0x20},
+    {Dialect::Cpm, "''''", 0x27},
+    {Dialect::Cpm, "'\\'", 0x5C},
+    {Dialect::Cpm, "'AB'", 0x4142},
+    {Dialect::Cpm, "'0'-1", 0x2F},
+    {Dialect::Cpm, "2 EQ 2", 0xFFFF},
+    {Dialect::Cpm, "NOT (2 EQ 2)", 0},
+    {Dialect::Cpm, "3 = 3", 0xFFFF},
+    {Dialect::Cpm, "3 <> 3", 0},
+    {Dialect::Cpm, "-7/2", 0xFFFD},
+    {Dialect::Cpm, "8 GT 3 AND 1", 1},
+    {Dialect::Cpm, "2 LE 1 + 1", 0xFFFF},
+    {Dialect::M80, "0d7h xor 1", 0xD6},
+    {Dialect::M80, "high 1234h+1", 0x13},
+    {Dialect::M80, "low (1234h)", 0x34},
+    {Dialect::M80, "\"b\"", 0x62},
+    {Dialect::M80, "((100h+255)/256)*256", 0x100},
+    {Dialect::Asm80, "5 GE 3", 0xFFFF},
+    {Dialect::Asm80, "NOT 5 EQ 5", 0},
+    {Dialect::Asm80, "1234H / 0FFH", 0x12},
+    {Dialect::Asm80, "-1 SHR 8", 0},  // the sign applies to the shifted term
+    {Dialect::Asm80, "(-1) SHR 8", 0x00FF},
+};
+
+TEST(PortRules, ConvertedExpressionsKeepTheSourceDialectsValue)
+{
+    for (const ValueCase& c : values) {
+        SCOPED_TRACE(std::string(port::dialectName(c.dialect)) + ": " + c.expression);
+        // The converter's own reading of the source dialect.
+        const auto tokens = port::tokenize(c.expression, c.dialect);
+        port::ParseResult pr = port::parseExpression(tokens, 0, c.dialect);
+        ASSERT_TRUE(pr.error.empty()) << pr.error;
+        auto v = port::evaluate(*pr.expr, [](const std::string&) { return std::nullopt; });
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, c.value);
+        // zavro's value of the converted expression.
+        port::PortResult r = convert(std::string("X\tEQU\t") + c.expression, c.dialect);
+        ASSERT_TRUE(r.problems.empty()) << r.problems[0].reason;
+        const std::vector<std::string> lines = body(r.files[0].text);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string prefix = "X\tEQU\t";
+        ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+        test::Fixture fx;
+        EXPECT_EQ(fx.eval(lines[0].substr(prefix.size())), c.value) << lines[0];
+        EXPECT_EQ(fx.errors(), "");
+        EXPECT_EQ(fx.console(), "");
+    }
+}
+
+TEST(PortRules, AConditionKeepsItsTruthInZavro)
+{
+    const char* const conditions[] = {"2 EQ 2", "1 NE 1", "NOT (1 EQ 1)", "3 LT 4 AND 5 GT 4", "U EQ 1"};
+    for (const char* c : conditions) {
+        SCOPED_TRACE(c);
+        port::PortResult r = convert(std::string("U\tEQU\t1\n\tIF\t") + c + "\n\tNOP\n\tENDIF", Dialect::Cpm);
+        ASSERT_TRUE(r.problems.empty());
+        const std::vector<std::string> lines = body(r.files[0].text);
+        ASSERT_EQ(lines.size(), 4u);
+        // Known while converting: settled, the region kept or commented out.
+        const bool kept = lines[2] == "\tNOP";
+        const auto tokens = port::tokenize(c, Dialect::Cpm);
+        auto v = port::evaluate(*port::parseExpression(tokens, 0, Dialect::Cpm).expr,
+                                [](const std::string& n) -> std::optional<uint16_t> {
+                                    if (n == "U") return 1;
+                                    return std::nullopt;
+                                });
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(kept, *v != 0);
+    }
+}
+
+TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
+{
+    struct Refusal {
+        Dialect dialect;
+        const char* source;
+        int line;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {Dialect::M80, "\tpublic\tx", 1, "needs a linker"},
+        {Dialect::M80, "\tcseg", 1, "needs a linker"},
+        {Dialect::M80, "\t.z80", 1, "another processor"},
+        {Dialect::Cpm, "\tREPT\tN\n\tNOP\n\tENDM\nN\tEQU\t2", 1, "REPT count is not known"},
+        {Dialect::Cpm, "\tDB\t'abc'+1", 1, "more than two characters"},
+        {Dialect::Cpm, "\tFOO\t1", 1, "unknown operation 'FOO'"},
+        {Dialect::Cpm, "\tDB\t'abc", 1, "string is not closed"},
+        {Dialect::Cpm, "\tIFDEF\tX\n\tNOP\n\tENDIF", 1, "passes or symbol table"},
+        {Dialect::Cpm, "\tENDIF", 1, "ENDIF without IF"},
+        {Dialect::Cpm, "M\tMACRO\n\tM\n\tENDM\n\tM", 4, "nested too deeply"},
+        {Dialect::Cpm, "\tREPT\t65535\n\tREPT\t65535\n\tNOP\n\tENDM\n\tENDM", 2, "exceeds"},
+        {Dialect::Cpm, "\tINCLUDE\tNONE.LIB", 1, "cannot read included file"},
+        {Dialect::Cpm, "\tMOV\tA,7", 1, "register operand expected"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.source);
+        port::PortResult r = convert(c.source, c.dialect);
+        ASSERT_FALSE(r.problems.empty());
+        EXPECT_EQ(r.problems[0].file, "src/in.asm");
+        EXPECT_EQ(r.problems[0].line, c.line);
+        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
+        EXPECT_NE(r.files[0].text.find(port::refusedMarker), std::string::npos);
+    }
+}
+
+TEST(PortRules, IncludedFilesAreConvertedIntoTheirOwnFiles)
+{
+    const std::map<std::string, std::string> files = {
+        {"src/defs.lib", "CR\tEQU\t0DH\r\nput\tmacro\tc\r\n\tmvi\ta,c\r\n\tendm\r\n"},
+        {"src/MORE.INC", "\tDB\t'x'\r\n"},
+    };
+    port::PortResult r = convert("\tmaclib\tdefs\r\n\tput\tCR\r\n\tINCLUDE\tMORE.INC\r\n", Dialect::Cpm, files);
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
+    ASSERT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.files[1].name, "defs.a85");
+    EXPECT_EQ(r.files[2].name, "MORE.a85");
+    EXPECT_EQ(body(r.files[0].text),
+              split("\tinclude\tdefs.a85\t;maclib defs\r\n;\tput\tCR\r\n\tmvi\ta,CR_\r\n"
+                    "\tINCLUDE\tMORE.a85\t;INCLUDE MORE.INC\r"));
+    EXPECT_EQ(r.files[1].text, "CR_\tEQU\t0DH\r\n;put\tmacro\tc\r\n;\tmvi\ta,c\r\n;\tendm\r\n");
+    EXPECT_EQ(r.files[2].text, "\tDB\t\"x\"\r\n");
+}
+
+TEST(PortRules, TheDialectIsGuessedFromItsSigns)
+{
+    std::string why;
+    EXPECT_EQ(port::detectDialect("\t.8080\n\taseg\n", &why), Dialect::M80);
+    EXPECT_EQ(port::detectDialect("\tMACLIB\tX\n", &why), Dialect::Cpm);
+    EXPECT_EQ(port::detectDialect("$MOD85\n", &why), Dialect::Asm80);
+    EXPECT_EQ(port::detectDialect("\tNOP\n", &why), Dialect::Cpm);
+    EXPECT_FALSE(why.empty());
+}
+
+}  // namespace
