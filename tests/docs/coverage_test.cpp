@@ -1,0 +1,195 @@
+// The manual names everything the program knows: every directive and
+// operator of a fresh assembler's symbol table (Intel mode included), every
+// option letter that the option parser accepts, and every message text of
+// the message catalogue.  A name or message added to the program without a
+// word in docs/manual.md or docs/manual/*.md fails here.
+//
+// Message texts must appear in the manual in their own form, placeholders
+// such as %s and %04x included (the manual's message chapter lists them so);
+// a text of several lines must have each of its lines there.  Texts that
+// are pure formats, with no letter outside their conversions ("%s\n",
+// "_%02d", "{%s}\n"), are not messages and are passed over.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "directives/directive_table.h"
+#include "driver/Assembler.h"
+#include "driver/options.h"
+#include "support/FileSystem.h"
+#include "support/messages.h"
+
+namespace {
+
+// All chapters of the manual as one text; "\|" (a bar inside a table cell)
+// counts as "|".
+const std::string& manualText()
+{
+    static const std::string text = [] {
+        std::vector<std::filesystem::path> files{std::filesystem::path(ZAVRO_DOCS_DIR) / "manual.md"};
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZAVRO_DOCS_DIR) / "manual"))
+            if (e.path().extension() == ".md")
+                files.push_back(e.path());
+        std::string all;
+        for (const auto& f : files) {
+            std::ifstream in(f, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            all += ss.str();
+            all += '\n';
+        }
+        std::string out;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == '\\' && i + 1 < all.size() && all[i + 1] == '|')
+                continue;
+            out += all[i];
+        }
+        return out;
+    }();
+    return text;
+}
+
+bool documentedAsCode(const std::string& word)
+{
+    return manualText().find("`" + word + "`") != std::string::npos;
+}
+
+// A fresh assembler with the start-up names entered and Intel mode on.
+struct FreshAssembler {
+    FreshAssembler() : out(std::tmpfile()), err(std::tmpfile()), in(std::tmpfile()), as(fs, out, err, in)
+    {
+        std::ifstream defs(ZAVRO_DEFS_FILE, std::ios::binary);
+        std::stringstream ss;
+        ss << defs.rdbuf();
+        fs.files["8085.defs"] = ss.str();
+    }
+    ~FreshAssembler()
+    {
+        std::fclose(out);
+        std::fclose(err);
+        std::fclose(in);
+    }
+    MemoryFileSystem fs;
+    FILE* out;
+    FILE* err;
+    FILE* in;
+    Assembler as;
+};
+
+std::set<std::string> namesOfType(uint8_t type)
+{
+    FreshAssembler f;
+    EXPECT_TRUE(f.as.enterPredefinedNames("8085.defs"));
+    enterIntelMode(f.as);
+    std::set<std::string> names;
+    for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
+        const Symbol* s = f.as.symbols.slot(i);
+        if (s == nullptr || s->type != type || s->name.empty())
+            continue;
+        std::string upper(s->name);
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        names.insert(upper);  // a lower-case twin names the same directive
+    }
+    return names;
+}
+
+std::string missingList(const std::vector<std::string>& missing)
+{
+    std::string s;
+    for (const std::string& m : missing)
+        s += "\n  " + m;
+    return s;
+}
+
+TEST(ManualCoverage, EveryDirectiveAndOperatorIsNamed)
+{
+    for (uint8_t type : {uint8_t{PSUDOOP}, uint8_t{OPERATOR}}) {
+        std::set<std::string> names = namesOfType(type);
+        EXPECT_GT(names.size(), 10u);
+        std::vector<std::string> missing;
+        for (const std::string& n : names)
+            if (!documentedAsCode(n))
+                missing.push_back(n);
+        EXPECT_TRUE(missing.empty()) << (type == PSUDOOP ? "directives" : "operators")
+                                     << " not named in the manual as `NAME`:" << missingList(missing);
+    }
+}
+
+// The option letters are those that the option parser does not answer with
+// "Unknown flag"; "-", "/" and the blank separate options.
+TEST(ManualCoverage, EveryOptionLetterIsNamed)
+{
+    std::vector<std::string> missing;
+    int accepted = 0;
+    for (int c = 0x21; c < 0x7F; ++c) {
+        if (c == '-' || c == '/')
+            continue;
+        FreshAssembler f;
+        try {
+            parseOptions(f.as, std::string(1, static_cast<char>(c)));
+        } catch (const FatalExit&) {
+            // -? and its twins print the usage text and end the run
+        }
+        f.as.errorStream.flush();
+        if (std::ftell(f.err) > 0)
+            continue;
+        ++accepted;
+        std::string option = std::string("-") + static_cast<char>(c);
+        if (!documentedAsCode(option) && !documentedAsCode(option + "N"))
+            missing.push_back(option);
+    }
+    EXPECT_GE(accepted, 20);
+    EXPECT_TRUE(missing.empty()) << "options not named in the manual as `-x`:" << missingList(missing);
+}
+
+// Whether a text has a letter outside its printf conversions.
+bool hasWords(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            ++i;
+            while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (i < text.size() && text[i] == 'l')
+                ++i;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(text[i])))
+            return true;
+    }
+    return false;
+}
+
+TEST(ManualCoverage, EveryMessageTextAppears)
+{
+    std::vector<std::string> missing;
+    size_t checked = 0;
+    for (const MessageEntry& e : messageCatalogue()) {
+        if (!hasWords(e.text))
+            continue;
+        std::istringstream lines{std::string(e.text)};
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            while (!line.empty() && line.front() == ' ')
+                line.erase(0, 1);
+            if (line.empty())
+                continue;
+            ++checked;
+            if (manualText().find(line) == std::string::npos)
+                missing.push_back(std::string(e.name) + ": " + line);
+        }
+    }
+    EXPECT_GT(checked, 60u);
+    EXPECT_TRUE(missing.empty()) << "message texts missing from the manual:" << missingList(missing);
+}
+
+}  // namespace
