@@ -535,7 +535,7 @@
     const status = $('status');
     const errorCount = consoleErrors.length;
     status.textContent = run.code === 0 ? 'Exit code 0: no errors'
-      : run.code === 4 ? 'Exit code 4: errors reported' + (errorCount ? ' (' + errorCount + ' on the console)' : '')
+      : run.code === 4 ? 'Exit code 4: errors reported' + (errorCount ? ': ' + errorCount + ' error lines on the console' : '')
       : 'Exit code ' + run.code + ': the run stopped';
     status.className = run.code === 0 ? '' : 'errors';
     $('exit-code').textContent = 'exit code ' + run.code;

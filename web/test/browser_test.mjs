@@ -266,7 +266,9 @@ const ERROR_PROGRAM = [
 ].join('\n');
 
 const INCLUDE_MAIN = [
-  '; a program with an include file',
+  '; a program with an include file, listed in pages with a dated header',
+  '\tTITLE\tWith an include file',
+  '\tPAGELENGTH\t40',
   '\tORG\t0F000H',
   '\tINCLUDE\tports.inc',
   '\tMVI\tA,BADNAME',
@@ -360,7 +362,9 @@ async function main() {
     // A program with an include tab; errors in both files.
     const includeFiles = [{ name: 'withinc.a85', text: INCLUDE_MAIN }, { name: 'ports.inc', text: INCLUDE_FILE }];
     await enterFiles(page, includeFiles, false);
-    await compareWithNative(page, 'program with an include tab', includeFiles, {});
+    const paged = await compareWithNative(page, 'program with an include tab', includeFiles, {});
+    check('the paged listing has a dated header', /^FILE .*TITLE .*:\d\d:\d\d .* PAGE 1\r$/m.test(
+      paged.outputs['withinc.lst'].toString('latin1')) && /PAGE 1$/m.test(await page.textContent('#listing')));
     await checkErrorLinks(page, 'program with an include tab', includeFiles, {}, 'console');
     await checkErrorLinks(page, 'program with an include tab', includeFiles, {}, 'listing');
     await compareWithNative(page, 'program with an include tab, -a', includeFiles, { extra: '-a' });
