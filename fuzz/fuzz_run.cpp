@@ -11,17 +11,6 @@ namespace fuzz {
 
 namespace {
 
-ssize_t sinkWrite(void* cookie, const char* data, size_t size)
-{
-    Sink& sink = *static_cast<Sink*>(cookie);
-    sink.total += size;
-    size_t room = sink.limit - std::min(sink.limit, sink.data.size());
-    if (size > room)
-        sink.truncated = true;
-    sink.data.append(data, std::min(size, room));
-    return static_cast<ssize_t>(size);
-}
-
 [[noreturn]] void fail(const std::string& file, const std::string& what, std::string_view line)
 {
     std::fprintf(stderr, "zavro fuzz check failed: %s: %s\n  line: \"%.*s\"\n", file.c_str(), what.c_str(),
@@ -197,13 +186,6 @@ void dump(const MemoryFileSystem& fs, const std::vector<std::string>& arguments,
 
 }  // namespace
 
-FILE* openSink(Sink& sink)
-{
-    cookie_io_functions_t functions{};
-    functions.write = sinkWrite;
-    return fopencookie(&sink, "w", functions);
-}
-
 Limits Limits::fromEnvironment()
 {
     Limits l;
@@ -294,25 +276,14 @@ RunOutput assemble(FuzzFileSystem& fs, const std::vector<std::string>& arguments
 {
     RunOutput r;
     const bool verbose = std::getenv("ZAVRO_FUZZ_VERBOSE") != nullptr;
-    Sink out;
-    Sink err;
-    out.limit = err.limit = verbose ? fs.limits.output : std::min<size_t>(fs.limits.output, 1u << 20);
-    FILE* outFile = openSink(out);
-    FILE* errFile = openSink(err);
-    FILE* in = std::fopen("/dev/null", "rb");
-    if (outFile == nullptr || errFile == nullptr || in == nullptr)
-        std::abort();
     {
-        Assembler as(fs, outFile, errFile, in);
-        r.exitCode = as.run(arguments, environment, "8085.defs");
+        memrun::Run run(fs, verbose ? fs.limits.output : std::min<size_t>(fs.limits.output, 1u << 20));
+        r.exitCode = run.run(arguments, environment);
+        r.out = run.out().data;
+        r.err = run.err().data;
+        r.outSize = run.out().total;
+        r.errSize = run.err().total;
     }
-    std::fclose(in);
-    std::fclose(outFile);
-    std::fclose(errFile);
-    r.out = std::move(out.data);
-    r.err = std::move(err.data);
-    r.outSize = out.total;
-    r.errSize = err.total;
     if (verbose)
         dump(fs, arguments, environment, r);
     checkRun(fs, r);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "memory_run.h"
 #include "support/FileSystem.h"
 
 namespace fuzz {
@@ -20,17 +21,10 @@ namespace fuzz {
 std::string_view definitionFileText();
 std::string_view instructionSetProgramText();
 
-// Where a stream's bytes go: kept in memory up to a limit, beyond which
-// they are counted and dropped.
-struct Sink {
-    std::string data;
-    size_t limit = static_cast<size_t>(-1);
-    bool truncated = false;
-    size_t total = 0;  // bytes received, kept or not
-};
-
-// Opens a write stream into sink.
-FILE* openSink(Sink& sink);
+// The sinks of the console and of the written files (kept up to a limit,
+// counted beyond it).
+using memrun::openSink;
+using memrun::Sink;
 
 // Limits of one run, which the environment may change:
 // ZAVRO_FUZZ_OPEN_LIMIT, the number of files that one run may open for

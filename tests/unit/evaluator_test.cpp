@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string errorLine(const std::string& message)
-{
-    return "** ERROR Line 0000 " + message + "\n";
-}
-
 struct ValueCase {
     const char* text;
     uint16_t value;
@@ -198,10 +193,10 @@ TEST(Evaluate, ForwardReferencesAcrossThePasses)
     // never defined: every pass-2 reference reports and uses the stored value
     EXPECT_EQ(fx.eval("NEVER"), 0xFFFF);
     EXPECT_TRUE(undefinedReferenced(as));
-    EXPECT_EQ(fx.console(), errorLine("Label 'NEVER' : Undefined"));
+    EXPECT_EQ(fx.console(), test::errorLine("Label 'NEVER' : Undefined"));
     define(fx, "STORED", LABEL, 0x55, 0);
     EXPECT_EQ(fx.eval("STORED+1"), 0x56);
-    EXPECT_EQ(fx.console(), errorLine("Label 'NEVER' : Undefined") + errorLine("Label 'STORED' : Undefined"));
+    EXPECT_EQ(fx.console(), test::errorLine("Label 'NEVER' : Undefined") + test::errorLine("Label 'STORED' : Undefined"));
     EXPECT_EQ(as.st.errorCount, 2u);
 }
 
@@ -213,7 +208,7 @@ TEST(Evaluate, ANameFirstMetInPass2IsEnteredSilentlyThenReported)
     EXPECT_TRUE(undefinedReferenced(fx.as()));
     EXPECT_EQ(fx.console(), "");
     EXPECT_EQ(fx.eval("NEWNAME + NEWNAME"), 0xFFFE);
-    EXPECT_EQ(fx.console(), errorLine("Label 'NEWNAME' : Undefined") + errorLine("Label 'NEWNAME' : Undefined"));
+    EXPECT_EQ(fx.console(), test::errorLine("Label 'NEWNAME' : Undefined") + test::errorLine("Label 'NEWNAME' : Undefined"));
 }
 
 TEST(Evaluate, LogicalOperatorsEvaluateBothSides)
@@ -223,7 +218,7 @@ TEST(Evaluate, LogicalOperatorsEvaluateBothSides)
     define(fx, "MISSING", LABEL, 0xFFFF, 0);
     EXPECT_EQ(fx.eval("0 && MISSING"), 0);
     EXPECT_EQ(fx.eval("1 || MISSING"), 1);
-    EXPECT_EQ(fx.console(), errorLine("Label 'MISSING' : Undefined") + errorLine("Label 'MISSING' : Undefined"));
+    EXPECT_EQ(fx.console(), test::errorLine("Label 'MISSING' : Undefined") + test::errorLine("Label 'MISSING' : Undefined"));
 }
 
 TEST(Evaluate, LeavesTheCharacterThatEndedItUnread)
@@ -258,40 +253,40 @@ TEST(Evaluate, FailureMessagesAndSubstituteValues)
         uint16_t value;
         std::string errors;
     };
-    const std::string valueExpected = errorLine("Value or Expression expected");
-    const std::string unmatched = errorLine("Unmatched Bracket in expression");
+    const std::string valueExpected = test::errorLine("Value or Expression expected");
+    const std::string unmatched = test::errorLine("Unmatched Bracket in expression");
     const Case cases[] = {
         {"", 0, valueExpected},
         {"   ", 0, valueExpected},
-        {"; text", 0, valueExpected + errorLine("String 'text' found where Operator expected")},
+        {"; text", 0, valueExpected + test::errorLine("String 'text' found where Operator expected")},
         {";", 0, valueExpected},
         {"1+", 1, valueExpected},
         // the line end is read again by the caller: text after a newline
         // stays out of the expression
         {"1+\n2", 1, valueExpected},
         {"(\n)", 0, valueExpected + unmatched},
-        {"2*;x", 0, valueExpected + errorLine("String 'x' found where Operator expected")},
+        {"2*;x", 0, valueExpected + test::errorLine("String 'x' found where Operator expected")},
         {"(1+2", 3, unmatched},
         {"(", 0, valueExpected + unmatched},
         {"(((", 0, valueExpected + unmatched + unmatched + unmatched},
-        {"(1,2)", 1, unmatched + errorLine("String '2' found where Operator expected")},
-        {"5 6", 5, errorLine("String '6' found where Operator expected")},
-        {"5 = 6", 5, errorLine("PSUDOOP '=' found where Operator expected")},
-        {"5 NOP", 5, errorLine("MNEMONIC 'NOP' found where Operator expected")},
-        {"5 _ZAVRO", 5, errorLine("CONST '_ZAVRO' found where Operator expected")},
-        {"1 AND 1", 1, errorLine("String 'AND' found where Operator expected")},
+        {"(1,2)", 1, unmatched + test::errorLine("String '2' found where Operator expected")},
+        {"5 6", 5, test::errorLine("String '6' found where Operator expected")},
+        {"5 = 6", 5, test::errorLine("PSUDOOP '=' found where Operator expected")},
+        {"5 NOP", 5, test::errorLine("MNEMONIC 'NOP' found where Operator expected")},
+        {"5 _ZAVRO", 5, test::errorLine("CONST '_ZAVRO' found where Operator expected")},
+        {"1 AND 1", 1, test::errorLine("String 'AND' found where Operator expected")},
         {"+5", 0xFFFF,
-         errorLine("character '+' found while reading number base") +
-             errorLine("character '+' found while reading number") +
-             errorLine("String '5' found where Operator expected")},
+         test::errorLine("character '+' found while reading number base") +
+             test::errorLine("character '+' found while reading number") +
+             test::errorLine("String '5' found where Operator expected")},
         {")", 0xFFFF,
-         errorLine("character ')' found while reading number base") +
-             errorLine("character ')' found while reading number")},
-        {"12B+1", 0, errorLine("character '2' found while reading number")},
-        {"/", 0xFFFF, errorLine("number expected")},
-        {"1/0", 0, errorLine("Division by zero")},
-        {"30H.0", 0, errorLine("Invalid Bit address")},
-        {"1.5", 0, errorLine("Invalid Bit address")},
+         test::errorLine("character ')' found while reading number base") +
+             test::errorLine("character ')' found while reading number")},
+        {"12B+1", 0, test::errorLine("character '2' found while reading number")},
+        {"/", 0xFFFF, test::errorLine("number expected")},
+        {"1/0", 0, test::errorLine("Division by zero")},
+        {"30H.0", 0, test::errorLine("Invalid Bit address")},
+        {"1.5", 0, test::errorLine("Invalid Bit address")},
     };
     for (const Case& c : cases) {
         test::Fixture fx;
@@ -317,7 +312,7 @@ TEST(Evaluate, NamesOfOtherTypesAreRefused)
         enterIntelMode(fx.as());
         fx.eval(c.text);
         // the value is not fixed; the message is
-        EXPECT_EQ(fx.console(), errorLine(c.errors)) << c.text;
+        EXPECT_EQ(fx.console(), test::errorLine(c.errors)) << c.text;
         EXPECT_EQ(fx.as().st.errorCount, 1u);
     }
 }
@@ -326,7 +321,7 @@ TEST(Evaluate, OnlyTheUpperCasePrefixSpellingsAreUnary)
 {
     test::Fixture fx;
     EXPECT_EQ(fx.eval("High 1"), 0xFFFF);
-    EXPECT_EQ(fx.console(), errorLine("String '1' found where Operator expected"));
+    EXPECT_EQ(fx.console(), test::errorLine("String '1' found where Operator expected"));
     EXPECT_NE(fx.as().symbols.findSymbol("High"), nullptr);
     EXPECT_EQ(fx.eval("Not"), 0xFFFF);
     EXPECT_EQ(fx.as().symbols.findSymbol("Not")->type, LABEL);
@@ -343,7 +338,7 @@ TEST(Evaluate, LongWordsAreCut)
     EXPECT_EQ(fx.console(), "");
 
     EXPECT_EQ(fx.eval(std::string(250, '9')), 0xFFFF);
-    EXPECT_EQ(fx.console(), errorLine("number has too many digits"));
+    EXPECT_EQ(fx.console(), test::errorLine("number has too many digits"));
 }
 
 TEST(Evaluate, AnyTextGivesAValueAndOnlyErrorLines)
@@ -458,7 +453,7 @@ TEST(Operators, WordOperatorsArriveWithIntelModeInUpperCaseOnly)
         EXPECT_EQ(fx.as().symbols.findSymbol(lower), nullptr) << lower;
     }
     EXPECT_EQ(fx.eval("6 and 3"), 6);
-    EXPECT_EQ(fx.console(), errorLine("String 'and' found where Operator expected"));
+    EXPECT_EQ(fx.console(), test::errorLine("String 'and' found where Operator expected"));
 }
 
 TEST(Operators, SymbolicResults)
@@ -497,18 +492,36 @@ TEST(Operators, ShiftsOfSixteenOrMoreGiveZero)
     test::Fixture fx;
     OperatorHandler shl = fx.as().symbols.findSymbol("<<")->operation;
     OperatorHandler shr = fx.as().symbols.findSymbol(">>")->operation;
-    const uint16_t lefts[] = {1, 0x8001, 0xFFFF};
+    struct Case {
+        uint16_t left, count, shiftedLeft, shiftedRight;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 1},           {1, 1, 2, 0},           {1, 15, 0x8000, 0},     {1, 16, 0, 0},
+        {1, 32, 0, 0},          {0x8001, 1, 2, 0x4000}, {0x8001, 15, 0x8000, 1}, {0x8001, 16, 0, 0},
+        {0xFFFF, 4, 0xFFF0, 0x0FFF}, {0xFFFF, 15, 0x8000, 1}, {0xFFFF, 17, 0, 0}, {0xFFFF, 0x101, 0, 0},
+        {0xFFFF, 0x8000, 0, 0}, {0xFFFF, 0xFFFF, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shl(fx.as(), c.left, c.count), c.shiftedLeft) << c.left << " << " << c.count;
+        EXPECT_EQ(shr(fx.as(), c.left, c.count), c.shiftedRight) << c.left << " >> " << c.count;
+    }
+    // Every count up to 40 and a few large ones: a shift by n is n doublings
+    // or n halvings within 16 bits.
     std::vector<uint16_t> counts;
     for (uint16_t n = 0; n <= 40; ++n)
         counts.push_back(n);
     for (int n : {0x100, 0x101, 0x8000, 0xFFFF})
         counts.push_back(static_cast<uint16_t>(n));
-    for (uint16_t l : lefts) {
+    for (uint16_t l : {uint16_t{1}, uint16_t{0x8001}, uint16_t{0xFFFF}}) {
         for (uint16_t n : counts) {
-            const auto left = static_cast<uint16_t>(n < 16 ? l << n : 0);
-            const auto right = static_cast<uint16_t>(n < 16 ? l >> n : 0);
-            EXPECT_EQ(shl(fx.as(), l, n), left) << l << " << " << n;
-            EXPECT_EQ(shr(fx.as(), l, n), right) << l << " >> " << n;
+            uint16_t doubled = l;
+            uint16_t halved = l;
+            for (uint32_t i = 0; i < n && (doubled != 0 || halved != 0); ++i) {
+                doubled = static_cast<uint16_t>(doubled * 2u);
+                halved = static_cast<uint16_t>(halved / 2u);
+            }
+            EXPECT_EQ(shl(fx.as(), l, n), doubled) << l << " << " << n;
+            EXPECT_EQ(shr(fx.as(), l, n), halved) << l << " >> " << n;
         }
     }
     EXPECT_EQ(fx.as().st.errorCount, 0u);
@@ -521,7 +534,7 @@ TEST(Operators, DivisionByZeroReportsAndGivesZero)
         test::Fixture fx;
         enterIntelMode(fx.as());
         EXPECT_EQ(fx.eval(text), 0) << text;
-        EXPECT_EQ(fx.console(), errorLine("Division by zero")) << text;
+        EXPECT_EQ(fx.console(), test::errorLine("Division by zero")) << text;
         EXPECT_EQ(fx.as().st.errorCount, 1u) << text;
     }
     // the expression goes on with the 0
@@ -547,7 +560,7 @@ TEST(Operators, BitAddresses)
     for (const Case& c : cases) {
         test::Fixture fx;
         EXPECT_EQ(bitAddress(fx.as(), c.byte, c.bit), c.value) << c.byte << "." << c.bit;
-        EXPECT_EQ(fx.console(), c.valid ? "" : errorLine("Invalid Bit address")) << c.byte << "." << c.bit;
+        EXPECT_EQ(fx.console(), c.valid ? "" : test::errorLine("Invalid Bit address")) << c.byte << "." << c.bit;
     }
 }
 
@@ -557,6 +570,6 @@ TEST(Operators, ANameEnteredBeforeIntelModeIsNotAnOperator)
     define(fx, "AND", LABEL, 3, SYM_ASSIGNED);
     enterIntelMode(fx.as());
     EXPECT_EQ(fx.eval("1 AND 1"), 1);
-    EXPECT_EQ(fx.console(), errorLine("LABEL 'AND' found where Operator expected"));
+    EXPECT_EQ(fx.console(), test::errorLine("LABEL 'AND' found where Operator expected"));
     EXPECT_EQ(fx.eval("AND+1"), 4);
 }

@@ -1,12 +1,19 @@
 #include "harness.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "expr/evaluator.h"
 
 namespace test {
+
+std::string errorLine(const std::string& message, unsigned line)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%04u", line);
+    return "** ERROR Line " + std::string(number) + " " + message + "\n";
+}
 
 const std::string& definitionFileText()
 {
@@ -19,40 +26,27 @@ const std::string& definitionFileText()
     return text;
 }
 
-Capture::Capture() : file_(open_memstream(&data_, &size_)) {}
-
-Capture::~Capture()
-{
-    std::fclose(file_);
-    std::free(data_);
-}
-
-std::string Capture::text()
-{
-    std::fflush(file_);
-    return std::string(data_, size_);
-}
-
 Fixture::Fixture()
 {
     fs.files["8085.defs"] = definitionFileText();
-    as_ = std::make_unique<Assembler>(fs, out_.file(), err_.file(), stdin);
-    as_->enterPredefinedNames("8085.defs");
-    as_->st.listFile = &as_->console;
-    as_->st.pass = 1;
+    run_ = std::make_unique<memrun::Run>(fs, SIZE_MAX, stdin);
+    Assembler& a = run_->assembler();
+    a.enterPredefinedNames("8085.defs");
+    a.st.listFile = &a.console;
+    a.st.pass = 1;
 }
 
 void Fixture::setLine(const std::string& text)
 {
     line_ = text;
-    as_->scanner.setLine(line_.c_str());
-    as_->scanner.clearPushBack();
+    as().scanner.setLine(line_.c_str());
+    as().scanner.clearPushBack();
 }
 
 uint16_t Fixture::eval(const std::string& text)
 {
     setLine(text);
-    return evaluate(*as_, lineCharSource);
+    return evaluate(as(), lineCharSource);
 }
 
 RunResult run(std::map<std::string, std::string> files, const std::vector<std::string>& arguments,
@@ -64,16 +58,10 @@ RunResult run(std::map<std::string, std::string> files, const std::vector<std::s
         fs.files["8085.defs"] = definitionFileText();
     RunResult r;
     {
-        Capture out;
-        Capture err;
-        FILE* in = std::fopen("/dev/null", "rb");
-        {
-            Assembler as(fs, out.file(), err.file(), in);
-            r.exitCode = as.run(arguments, environment, "8085.defs");
-        }
-        std::fclose(in);
-        r.out = out.text();
-        r.err = err.text();
+        memrun::Run run(fs);
+        r.exitCode = run.run(arguments, environment);
+        r.out = run.out().data;
+        r.err = run.err().data;
     }
     r.files = fs.files;
     return r;

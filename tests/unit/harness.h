@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "driver/Assembler.h"
+#include "memory_run.h"
 #include "support/FileSystem.h"
 
 namespace test {
+
+// The console line of a source error outside any source line (line 0), or
+// of the given line.
+std::string errorLine(const std::string& message, unsigned line = 0);
 
 // Contents of data/8085.defs.
 const std::string& definitionFileText();
@@ -19,17 +24,20 @@ const std::string& definitionFileText();
 // Captures what a stream receives.
 class Capture {
 public:
-    Capture();
-    ~Capture();
+    Capture() : file_(memrun::openSink(sink_)) {}
+    ~Capture() { std::fclose(file_); }
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
     FILE* file() { return file_; }
-    std::string text();
+    std::string text()
+    {
+        std::fflush(file_);
+        return sink_.data;
+    }
 
 private:
+    memrun::Sink sink_;
     FILE* file_;
-    char* data_ = nullptr;
-    size_t size_ = 0;
 };
 
 // An Assembler with every start-up name entered, as at the first line of
@@ -38,21 +46,19 @@ private:
 class Fixture {
 public:
     Fixture();
-    Assembler& as() { return *as_; }
+    Assembler& as() { return run_->assembler(); }
     // Makes text the scanner's current line.
     void setLine(const std::string& text);
     // Evaluates the current line's expression.
     uint16_t eval(const std::string& text);
     // Everything written to the console so far.
-    std::string console() { return out_.text(); }
-    std::string errors() { return err_.text(); }
+    std::string console() { return run_->out().data; }
+    std::string errors() { return run_->err().data; }
 
     MemoryFileSystem fs;
 
 private:
-    Capture out_;
-    Capture err_;
-    std::unique_ptr<Assembler> as_;
+    std::unique_ptr<memrun::Run> run_;
     std::string line_;
 };
 

@@ -11,20 +11,16 @@
 
 namespace {
 
-std::string errorLine(const std::string& message)
-{
-    return "** ERROR Line 0000 " + message + "\n";
-}
 std::string digitsError(char c)
 {
-    return errorLine(std::string("character '") + c + "' found while reading number");
+    return test::errorLine(std::string("character '") + c + "' found while reading number");
 }
 std::string baseError(char c)
 {
-    return errorLine(std::string("character '") + c + "' found while reading number base");
+    return test::errorLine(std::string("character '") + c + "' found while reading number base");
 }
-const std::string kTooMany = errorLine("number has too many digits");
-const std::string kExpected = errorLine("number expected");
+const std::string kTooMany = test::errorLine("number has too many digits");
+const std::string kExpected = test::errorLine("number expected");
 
 struct NumberCase {
     std::string word;

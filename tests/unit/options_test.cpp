@@ -62,28 +62,32 @@ public:
     std::set<std::string> refused;
 };
 
-// A run whose Assembler stays available afterwards.
+// A run whose Assembler stays available afterwards; a given input stream
+// is closed with it.
 struct Session {
+    struct Input {
+        FILE* file;
+        ~Input()
+        {
+            if (file != nullptr)
+                std::fclose(file);
+        }
+    };
     RefusingFileSystem fs;
-    test::Capture out;
-    test::Capture err;
-    FILE* in;
-    std::unique_ptr<Assembler> as;
+    Input input;
+    memrun::Run runner;
+    Assembler* as;
 
-    explicit Session(FILE* input = nullptr) : in(input != nullptr ? input : std::fopen("/dev/null", "rb"))
+    explicit Session(FILE* in = nullptr) : input{in}, runner(fs, SIZE_MAX, in), as(&runner.assembler())
     {
         fs.files["8085.defs"] = test::definitionFileText();
-        as = std::make_unique<Assembler>(fs, out.file(), err.file(), in);
-    }
-    ~Session()
-    {
-        as.reset();
-        std::fclose(in);
     }
     int run(const std::vector<std::string>& arguments, const char* environment = nullptr)
     {
-        return as->run(arguments, environment, "8085.defs");
+        return runner.run(arguments, environment);
     }
+    std::string out() { return runner.out().data; }
+    std::string err() { return runner.err().data; }
 };
 
 // The option fields that parseOptions sets.
@@ -189,8 +193,8 @@ TEST(ParseOptions, LettersSeparatorsAndNumbers)
         Session s;
         parseOptions(*s.as, c.text);
         EXPECT_EQ(fieldsOf(*s.as), c.expected) << "'" << c.text << "'";
-        EXPECT_EQ(s.err.text(), "") << "'" << c.text << "'";
-        EXPECT_EQ(s.out.text(), "") << "'" << c.text << "'";
+        EXPECT_EQ(s.err(), "") << "'" << c.text << "'";
+        EXPECT_EQ(s.out(), "") << "'" << c.text << "'";
         EXPECT_EQ(s.as->st.errorCount, 0u) << "'" << c.text << "'";
     }
 }
@@ -199,8 +203,8 @@ TEST(ParseOptions, UnknownLettersAreReportedOnStandardErrorAndSkipped)
 {
     Session s;
     parseOptions(*s.as, "-lxsL");
-    EXPECT_EQ(s.err.text(), "Unknown flag 'x'\nUnknown flag 'L'\n");
-    EXPECT_EQ(s.out.text(), "");
+    EXPECT_EQ(s.err(), "Unknown flag 'x'\nUnknown flag 'L'\n");
+    EXPECT_EQ(s.out(), "");
     EXPECT_FALSE(s.as->st.listingOn);
     EXPECT_TRUE(s.as->st.symbolsOnConsole);
     EXPECT_EQ(s.as->st.errorCount, 0u);
@@ -208,7 +212,7 @@ TEST(ParseOptions, UnknownLettersAreReportedOnStandardErrorAndSkipped)
     for (const char* text : {"-A", "-B", "-C", "-S", "-O", "-1", "-e"}) {
         Session t;
         parseOptions(*t.as, text);
-        EXPECT_EQ(t.err.text(), std::string("Unknown flag '") + text[1] + "'\n") << text;
+        EXPECT_EQ(t.err(), std::string("Unknown flag '") + text[1] + "'\n") << text;
         EXPECT_EQ(fieldsOf(*t.as), Fields{}) << text;
     }
 }
@@ -242,30 +246,30 @@ TEST(Usage, HelpLettersPrintTheUsageWithoutTheBanner)
     for (const char* option : {"-?", "-h", "-H", "-?x", "-l?"}) {
         Session s;
         EXPECT_EQ(s.run({option, "p"}), 0) << option;
-        EXPECT_EQ(s.out.text(), kUsageText) << option;
-        EXPECT_EQ(s.err.text(), "") << option;  // later letters are not looked at
+        EXPECT_EQ(s.out(), kUsageText) << option;
+        EXPECT_EQ(s.err(), "") << option;  // later letters are not looked at
         EXPECT_TRUE(s.fs.files.count("p.lst") == 0 && s.fs.files.count("p.hex") == 0) << option;
     }
     // From the environment too, before the banner.
     Session e;
     EXPECT_EQ(e.run({"p"}, "-?"), 0);
-    EXPECT_EQ(e.out.text(), kUsageText);
+    EXPECT_EQ(e.out(), kUsageText);
 }
 
 TEST(Usage, NoArgumentsPrintTheBannerAndTheUsage)
 {
     Session s;
     EXPECT_EQ(s.run({}), 0);
-    EXPECT_EQ(s.out.text(), banner() + kUsageText);
-    EXPECT_EQ(s.err.text(), "");
+    EXPECT_EQ(s.out(), banner() + kUsageText);
+    EXPECT_EQ(s.err(), "");
 
     Session quiet;
     EXPECT_EQ(quiet.run({}, "-a"), 0);
-    EXPECT_EQ(quiet.out.text(), kUsageText);
+    EXPECT_EQ(quiet.out(), kUsageText);
 
     Session environmentOnly;
     EXPECT_EQ(environmentOnly.run({}, "-l"), 0);
-    EXPECT_EQ(environmentOnly.out.text(), banner() + kUsageText);
+    EXPECT_EQ(environmentOnly.out(), banner() + kUsageText);
 }
 
 bool hasInput(int fd)
@@ -283,7 +287,7 @@ TEST(Usage, PausesOnlyWhenStandardInputIsATerminal)
     {
         Session s(fdopen(fds[0], "rb"));
         EXPECT_EQ(s.run({"-?"}), 0);
-        EXPECT_EQ(s.out.text(), kUsageText);
+        EXPECT_EQ(s.out(), kUsageText);
         EXPECT_TRUE(hasInput(fds[0])) << "the usage text read from a pipe";
     }
     close(fds[1]);
@@ -301,7 +305,7 @@ TEST(Usage, PausesOnlyWhenStandardInputIsATerminal)
     {
         Session s(fdopen(slave, "rb"));
         EXPECT_EQ(s.run({"-?"}), 0);
-        EXPECT_EQ(s.out.text(), kUsageText);
+        EXPECT_EQ(s.out(), kUsageText);
         EXPECT_FALSE(hasInput(slave)) << "the usage text did not wait for a key";
     }
     close(master);
@@ -388,8 +392,8 @@ TEST(OpenFailures, MessagesAndExitCode)
         s.fs.files["p.a85"] = "        NOP\n";
         s.fs.refused = c.refused;
         EXPECT_EQ(s.run(c.arguments), 1) << c.message;
-        EXPECT_EQ(s.out.text(), banner() + c.message);
-        EXPECT_EQ(s.err.text(), "");
+        EXPECT_EQ(s.out(), banner() + c.message);
+        EXPECT_EQ(s.err(), "");
     }
     // With -c no listing file is opened, so it cannot fail.
     Session console;
@@ -410,7 +414,7 @@ TEST(ExitCodes, CleanRunErrorsAndAMalformedOffset)
 
     // The number error of -0 is counted; it goes to the console, as no
     // listing is open yet.
-    const std::string numberError = "** ERROR Line 0000 character 'x' found while reading number\n";
+    const std::string numberError = test::errorLine("character 'x' found while reading number");
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"p", "-0x1000"}, {"p", "-c", "-0x1000"}, {"p", "-0x1000", "-c"}}) {
         auto r = test::run({{"p.a85", "        NOP\n"}}, arguments);

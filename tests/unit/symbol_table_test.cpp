@@ -122,7 +122,7 @@ TEST(SymbolTable, DuplicateNamesFirstEntryWinsUntilUndefined)
     EXPECT_EQ(t.table.findSymbol("X"), nullptr);
     EXPECT_EQ(t.out.text(), "");
     t.table.undefSymbol("X", true);
-    EXPECT_EQ(t.out.text(), "** ERROR Line 0000 Unable to Undef symbol 'X'\n");
+    EXPECT_EQ(t.out.text(), test::errorLine("Unable to Undef symbol 'X'"));
 
     // Once every entry is gone, a new one is found again.
     Symbol* fourth = t.table.addSymbol("X", LABEL, 4);
