@@ -112,17 +112,20 @@ class Example:
         return "$ " + prefix + " ".join(words)
 
     def object_extension(self):
-        options = "".join(a for a in self.arguments if a.startswith("-"))
-        options += self.environment or ""
-        extension = ".hex"
-        for c in options:
-            if c == "b":
-                extension = ".bin"
-            elif c == "m":
-                extension = ".mot"
-            elif c == "i":
-                extension = ".hex"
-        return extension
+        options = [a for a in self.arguments if a.startswith("-")]
+        return object_extension(options + self.environment.split() if self.environment else options)
+
+
+def object_extension(options):
+    """The extension of the object file that the option words select: the
+    last of -i, -b and -m wins; a number option (-w, -W, -0) ends its word."""
+    extension = ".hex"
+    for word in options:
+        for c in word.lstrip("-"):
+            if c in "0wW":
+                break
+            extension = {"b": ".bin", "m": ".mot", "i": ".hex"}.get(c, extension)
+    return extension
 
 
 def file_text(data):

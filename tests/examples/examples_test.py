@@ -18,6 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs"))
+from doc_examples import object_extension  # noqa: E402
+
 
 def build_options(path, name):
     """The options of the first header line "zavro NAME ...", up to "(" or
@@ -31,21 +34,6 @@ def build_options(path, name):
             if m:
                 return m.group(1).split()
     raise ValueError(f"{path}: no header line with the command 'zavro {name}'")
-
-
-def object_extension(options):
-    ext = ".hex"
-    for o in options:
-        for c in o.lstrip("-"):
-            if c == "b":
-                ext = ".bin"
-            elif c == "m":
-                ext = ".mot"
-            elif c == "i":
-                ext = ".hex"
-            elif c in "0wW":
-                break
-    return ext
 
 
 def main():
