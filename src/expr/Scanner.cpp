@@ -1,5 +1,7 @@
 #include "expr/Scanner.h"
 
+#include <cstring>
+
 uint8_t lineCharSource(Scanner& s)
 {
     return s.readLineChar();
@@ -48,6 +50,8 @@ void Scanner::resetToMark()
 
 uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
 {
+    if (source == lineCharSource)
+        return skipBlanksLine(adjacent);
     if (adjacent != nullptr)
         *adjacent = true;
     uint8_t c = nextChar(source);
@@ -57,6 +61,33 @@ uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
         c = nextChar(source);
     }
     pushBack();
+    return c;
+}
+
+// skipBlanks on the line source: the same steps on the text itself.
+uint8_t Scanner::skipBlanksLine(bool* adjacent)
+{
+    uint8_t c;
+    if (pushedBack) {
+        pushedBack = false;
+        c = lastChar;
+    } else {
+        c = lastChar = readLineChar();
+    }
+    if (adjacent != nullptr)
+        *adjacent = !chars::isBlank(c);
+    if (chars::isBlank(c)) {
+        const char* p = scanPos;
+        uint8_t d = static_cast<uint8_t>(*p);
+        while (d != '\n' && chars::isBlank(d))
+            d = static_cast<uint8_t>(*++p);
+        scanPos = p + 1;
+        if (d == 0)
+            atEnd = true;
+        c = d == '\n' ? 0 : d;
+        lastChar = c;
+    }
+    pushedBack = true;
     return c;
 }
 
@@ -76,11 +107,11 @@ void Scanner::skipToEnd(CharSource source)
         // The rest of the line is dropped: move to its end at once (a 0
         // delivered last ends it at once).
         if (lastChar != 0 && !atEnd) {
-            const char* q = scanPos;
-            while (*q != '\n' && *q != '\0')
-                ++q;
-            if (*q == '\0')
+            const char* q = std::strchr(scanPos, '\n');
+            if (q == nullptr) {
+                q = scanPos + std::strlen(scanPos);
                 atEnd = true;
+            }
             scanPos = q + 1;
         }
         lastChar = 0;

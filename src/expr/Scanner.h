@@ -2,23 +2,48 @@
 // one character of push-back, and the token readers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "expr/CharSource.h"
 
-// Character classes of the source language.
+// Character classes of the source language, looked up in one table.
 namespace chars {
-inline bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-inline bool isBlank(uint8_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-inline bool isPunctuation(uint8_t c)
+namespace detail {
+enum : uint8_t { LETTER = 1, DIGIT = 2, NAME = 4, BLANK = 8, PUNCTUATION = 16 };
+constexpr std::array<uint8_t, 256> makeClasses()
 {
-    return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-           (c >= 0x7B && c <= 0x7E);
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t k = 0;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            k |= LETTER | NAME;
+        if (c >= '0' && c <= '9')
+            k |= DIGIT | NAME;
+        if (c == '_' || c == '$')
+            k |= NAME;
+        if (c == ' ' || (c >= 0x09 && c <= 0x0D))
+            k |= BLANK;
+        if ((c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+            (c >= 0x7B && c <= 0x7E))
+            k |= PUNCTUATION;
+        t[static_cast<size_t>(c)] = k;
+    }
+    return t;
 }
+inline constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+inline bool is(uint8_t c, uint8_t classes) { return (kClasses[c] & classes) != 0; }
+}  // namespace detail
+
+inline bool isLetter(uint8_t c) { return detail::is(c, detail::LETTER); }
+inline bool isDigit(uint8_t c) { return detail::is(c, detail::DIGIT); }
+// Space and the control characters 09H to 0DH (tab, line feed, vertical
+// tab, form feed, carriage return).
+inline bool isBlank(uint8_t c) { return detail::is(c, detail::BLANK); }
+inline bool isPunctuation(uint8_t c) { return detail::is(c, detail::PUNCTUATION); }
 // Letters, digits, underscore and dollar sign make up words.
-inline bool isNameChar(uint8_t c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+inline bool isNameChar(uint8_t c) { return detail::is(c, detail::NAME); }
 }  // namespace chars
 
 class Scanner {
@@ -105,6 +130,7 @@ public:
 private:
     int startToken(CharSource source);
     std::string_view readwordLine();
+    uint8_t skipBlanksLine(bool* adjacent);
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;
