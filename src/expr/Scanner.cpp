@@ -79,7 +79,7 @@ uint8_t Scanner::skipBlanksLine(bool* adjacent)
     if (chars::isBlank(c)) {
         const char* p = scanPos;
         uint8_t d = static_cast<uint8_t>(*p);
-        while (d != '\n' && chars::isBlank(d))
+        while (chars::isBlankInLine(d))
             d = static_cast<uint8_t>(*++p);
         scanPos = p + 1;
         if (d == 0)
@@ -208,7 +208,7 @@ std::string_view Scanner::readwordLine()
     }
     auto isEnd = [](uint8_t c) { return c == 0 || c == '\n'; };
     uint8_t c = static_cast<uint8_t>(*p);
-    while (!isEnd(c) && chars::isBlank(c))
+    while (chars::isBlankInLine(c))
         c = static_cast<uint8_t>(*++p);
     if (isEnd(c)) {
         scanPos = p + 1;
@@ -223,7 +223,7 @@ std::string_view Scanner::readwordLine()
     int n = scanToken(cursor, wordBuffer_);
     p = cursor.p;
     c = cursor.current;
-    while (!isEnd(c) && chars::isBlank(c))
+    while (chars::isBlankInLine(c))
         c = static_cast<uint8_t>(*++p);
     // The next non-blank character is read and pushed back.
     scanPos = p + 1;

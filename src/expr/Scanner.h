@@ -11,7 +11,7 @@
 // Character classes of the source language, looked up in one table.
 namespace chars {
 namespace detail {
-enum : uint8_t { LETTER = 1, DIGIT = 2, NAME = 4, BLANK = 8, PUNCTUATION = 16 };
+enum : uint8_t { LETTER = 1, DIGIT = 2, NAME = 4, BLANK = 8, PUNCTUATION = 16, BLANK_IN_LINE = 32 };
 constexpr std::array<uint8_t, 256> makeClasses()
 {
     std::array<uint8_t, 256> t{};
@@ -24,7 +24,7 @@ constexpr std::array<uint8_t, 256> makeClasses()
         if (c == '_' || c == '$')
             k |= NAME;
         if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-            k |= BLANK;
+            k |= c == '\n' ? BLANK : BLANK | BLANK_IN_LINE;
         if ((c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
             (c >= 0x7B && c <= 0x7E))
             k |= PUNCTUATION;
@@ -41,6 +41,8 @@ inline bool isDigit(uint8_t c) { return detail::is(c, detail::DIGIT); }
 // Space and the control characters 09H to 0DH (tab, line feed, vertical
 // tab, form feed, carriage return).
 inline bool isBlank(uint8_t c) { return detail::is(c, detail::BLANK); }
+// A blank that does not end a line of text: any blank but the line feed.
+inline bool isBlankInLine(uint8_t c) { return detail::is(c, detail::BLANK_IN_LINE); }
 inline bool isPunctuation(uint8_t c) { return detail::is(c, detail::PUNCTUATION); }
 // Letters, digits, underscore and dollar sign make up words.
 inline bool isNameChar(uint8_t c) { return detail::is(c, detail::NAME); }

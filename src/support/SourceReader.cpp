@@ -16,7 +16,7 @@ bool SourceReader::fill()
             readError_ = std::ferror(file_) != 0;
         return false;
     }
-    size_t want = budget_ < sizeof buffer_ ? static_cast<size_t>(budget_) : sizeof buffer_;
+    size_t want = budget_ < BUFFER_SIZE ? static_cast<size_t>(budget_) : BUFFER_SIZE;
     size_t n = std::fread(buffer_, 1, want, file_);
     budget_ -= n;
     count_ = static_cast<int>(n);
@@ -34,46 +34,33 @@ bool SourceReader::readLine(char* line, int size)
     while (n < limit) {
         if (pos_ == count_ && !fill())
             break;
-        const unsigned char* src = reinterpret_cast<const unsigned char*>(buffer_) + pos_;
-        int run = count_ - pos_;
-        if (run > limit - n)
-            run = limit - n;
-        // Up to the line feed at once when that part holds no CR, NUL or Ctrl-Z.
-        const void* nl = std::memchr(src, '\n', static_cast<size_t>(run));
-        const size_t take = nl != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(nl) - src)
-                                          : static_cast<size_t>(run);
-        if (!std::memchr(src, '\r', take) && !std::memchr(src, 0, take) && !std::memchr(src, 0x1A, take)) {
-            std::memcpy(line + n, src, take);
-            n += static_cast<int>(take);
-            pos_ += static_cast<int>(take);
-            if (nl == nullptr)
-                continue;
-            line[n++] = '\n';
-            ++pos_;
+        char* src = buffer_ + pos_;
+        const int run = count_ - pos_ < limit - n ? count_ - pos_ : limit - n;
+        // The ordinary characters of the run, up to the first LF, CR, NUL or
+        // Ctrl-Z, found in one search: the run's end is a NUL meanwhile.
+        const char after = src[run];
+        src[run] = '\0';
+        const int take = static_cast<int>(std::strcspn(src, "\n\r\x1a"));
+        src[run] = after;
+        std::memcpy(line + n, src, static_cast<size_t>(take));
+        n += take;
+        pos_ += take;
+        if (take == run)
+            continue;
+        const char c = buffer_[pos_++];
+        if (c == '\n') {
+            line[n++] = c;
             break;
         }
-        // Otherwise the run of ordinary characters (all above Ctrl-Z).
-        int i = 0;
-        while (i < run && src[i] > 0x1A)
-            line[n++] = static_cast<char>(src[i++]);
-        pos_ += i;
-        if (i == run)
-            continue;
-        char c = buffer_[pos_++];
         if (c == 0x1A) {
             ended_ = true;
             count_ = pos_ = 0;
             break;
         }
-        if (c == '\r' || c == '\0') {
-            // Dropped, and so is the rest of a run of them (a file of NUL bytes).
-            while (pos_ < count_ && (buffer_[pos_] == '\0' || buffer_[pos_] == '\r'))
-                ++pos_;
-            continue;
-        }
-        line[n++] = c;
-        if (c == '\n')
-            break;
+        // CR or NUL: dropped, and so is the rest of a run of them (a file of
+        // NUL bytes).
+        while (pos_ < count_ && (buffer_[pos_] == '\0' || buffer_[pos_] == '\r'))
+            ++pos_;
     }
     line[n] = '\0';
     return n > 0;

@@ -1,6 +1,7 @@
 // Reading of DOS text files line by line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,5 +35,6 @@ private:
     bool limitReached_ = false;
     int pos_ = 0;
     int count_ = 0;
-    char buffer_[8192];
+    static constexpr size_t BUFFER_SIZE = 8192;
+    char buffer_[BUFFER_SIZE + 1];  // one byte more: readLine marks the end of a run in it
 };

@@ -55,10 +55,15 @@ uint32_t SymbolTable::indexHash(std::string_view name)
         p += 8;
         n -= 8;
     }
-    if (n != 0) {
-        uint64_t w = 0;
-        for (size_t i = 0; i < n; ++i)
-            w |= static_cast<uint64_t>(p[i]) << (8 * i);
+    // The last one to seven characters in two loads that may overlap (the
+    // length is already in h).
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        h = (h ^ (a | static_cast<uint64_t>(b) << 32)) * K;
+    } else if (n != 0) {
+        uint64_t w = p[0] | static_cast<uint64_t>(p[n / 2]) << 8 | static_cast<uint64_t>(p[n - 1]) << 16;
         h = (h ^ w) * K;
     }
     h ^= h >> 32;
