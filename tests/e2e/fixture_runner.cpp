@@ -1,9 +1,9 @@
 // End-to-end runs of the zavro program.  Every directory under cases/ is one
-// test: its input files are copied into a fresh directory, the program is run
-// there with the fixture's arguments and ZAVRO value, and the exit code, the
-// two console streams and every file the run created or changed are compared
-// byte for byte with the fixture's expected/ directory.  README.md describes
-// the layout.
+// test, or one test per run below its runs/ directory: the fixture's input
+// files are copied into a fresh directory, the program is run there with the
+// run's arguments and ZAVRO value, and the exit code, the two console streams
+// and every file the run created or changed are compared byte for byte with
+// the expected files.  README.md describes the layout.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +32,10 @@ namespace fs = std::filesystem;
 using FileMap = std::map<std::string, std::string>;  // relative path -> content
 
 const fs::path casesRoot{ZAVRO_E2E_CASES};
+
+// A line of an expected console stream that stands for the program's banner
+// line, which is kept once, in the file banner beside cases/.
+const std::string kBannerMark = "<banner>\n";
 
 bool fileExists(const fs::path& p)
 {
@@ -171,10 +175,77 @@ std::string makeTempDir()
     return buf.data();
 }
 
-// Runs the program for the fixture in dir.  On a failure to set the run up,
-// returns false with the reason in problem.
-bool runFixture(const fs::path& dir, Outcome& result, std::string& problem)
+// One run of a fixture: its directory (args, env, expected/, known-fault)
+// and the fixture's directory, whose in/ holds the input files and whose
+// expected/ holds what the runs of the fixture share.
+struct FixtureRun {
+    fs::path fixture;
+    fs::path dir;
+};
+
+// The runs of the fixture named name: the fixture itself, or each directory
+// below its runs/.
+std::vector<std::string> runNames(const fs::path& fixture)
 {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fixture / "runs", ec)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The expected file of a run: its own, else the one its fixture's runs share.
+fs::path expectedPath(const FixtureRun& run, const std::string& name)
+{
+    if (fileExists(run.dir / "expected" / name) || run.dir == run.fixture)
+        return run.dir / "expected" / name;
+    return run.fixture / "expected" / name;
+}
+
+const std::string& bannerLine()
+{
+    static const std::string line = readFile(casesRoot.parent_path() / "banner");
+    return line;
+}
+
+// text with each whole line from (its line feed included) replaced by to.
+std::string replaceLines(const std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return text;
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, end - start, from) == 0)
+            out += to;
+        else
+            out.append(text, start, end - start);
+        start = end;
+    }
+    return out;
+}
+
+// An expected console stream as the program writes it, and a console
+// stream as a fixture keeps it.
+std::string withBanner(const std::string& text)
+{
+    return replaceLines(text, kBannerMark, bannerLine());
+}
+std::string bannerMarked(const std::string& text)
+{
+    return replaceLines(text, bannerLine(), kBannerMark);
+}
+
+// Runs the program for one run of a fixture.  On a failure to set the run
+// up, returns false with the reason in problem.
+bool runFixture(const FixtureRun& run, Outcome& result, std::string& problem)
+{
+    const fs::path& dir = run.dir;
     const std::string base = makeTempDir();
     if (base.empty()) {
         problem = std::string("cannot create a temporary directory: ") + std::strerror(errno);
@@ -182,8 +253,8 @@ bool runFixture(const fs::path& dir, Outcome& result, std::string& problem)
     }
     const fs::path work = fs::path(base) / "work";
     fs::create_directories(work);
-    if (fs::is_directory(dir / "in"))
-        fs::copy(dir / "in", work, fs::copy_options::recursive);
+    if (fs::is_directory(run.fixture / "in"))
+        fs::copy(run.fixture / "in", work, fs::copy_options::recursive);
     const FileMap before = snapshot(work);
 
     // Everything the child needs is prepared before the fork.
@@ -267,24 +338,27 @@ bool runFixture(const fs::path& dir, Outcome& result, std::string& problem)
     return problem.empty();
 }
 
-// Every difference between the outcome and the fixture's expected/ files.
-std::string compareWithExpected(const fs::path& dir, const Outcome& got)
+// Every difference between the outcome and the run's expected files.
+std::string compareWithExpected(const FixtureRun& run, const Outcome& got)
 {
-    const fs::path expected = dir / "expected";
     std::ostringstream s;
-    std::string exitText = readFile(expected / "exit");
+    const fs::path exitPath = expectedPath(run, "exit");
+    std::string exitText = readFile(exitPath);
     int wantExit = std::atoi(exitText.c_str());
-    if (!fileExists(expected / "exit"))
+    if (!fileExists(exitPath))
         s << "expected/exit is missing\n";
     else if (wantExit != got.exitCode)
         s << "exit code: expected " << wantExit << ", got " << got.exitCode << "\n";
-    std::string wantOut = readFile(expected / "stdout");
+    std::string wantOut = withBanner(readFile(expectedPath(run, "stdout")));
     if (wantOut != got.out)
         s << describeDifference("standard output", wantOut, got.out);
-    std::string wantErr = readFile(expected / "stderr");
+    std::string wantErr = withBanner(readFile(expectedPath(run, "stderr")));
     if (wantErr != got.err)
         s << describeDifference("standard error", wantErr, got.err);
-    const FileMap wantFiles = snapshot(expected / "files");
+    // The files the runs share, and those of this run (which win).
+    FileMap wantFiles = snapshot(run.dir / "expected" / "files");
+    if (run.dir != run.fixture)
+        wantFiles.merge(snapshot(run.fixture / "expected" / "files"));
     for (const auto& [name, content] : wantFiles) {
         auto it = got.files.find(name);
         if (it == got.files.end())
@@ -302,26 +376,43 @@ std::string compareWithExpected(const fs::path& dir, const Outcome& got)
     return s.str();
 }
 
-void writeExpected(const fs::path& dir, const Outcome& got)
+// Writes the outcome as the run's expected files; a file that the runs of
+// the fixture share is left there when it still holds.
+void writeExpected(const FixtureRun& run, const Outcome& got)
 {
-    const fs::path expected = dir / "expected";
+    const fs::path expected = run.dir / "expected";
+    const bool shared = run.dir != run.fixture;
+    auto keep = [&](const std::string& name, const std::string& content) {
+        if (shared && !fileExists(expected / name) && fileExists(run.fixture / "expected" / name) &&
+            readFile(run.fixture / "expected" / name) == content)
+            return;
+        writeFile(expected / name, content);
+    };
     fs::create_directories(expected);
-    writeFile(expected / "exit", std::to_string(got.exitCode) + "\n");
-    writeFile(expected / "stdout", got.out);
-    writeFile(expected / "stderr", got.err);
+    keep("exit", std::to_string(got.exitCode) + "\n");
+    keep("stdout", bannerMarked(got.out));
+    keep("stderr", bannerMarked(got.err));
     fs::remove_all(expected / "files");
     fs::create_directories(expected / "files");
     for (const auto& [name, content] : got.files)
-        writeFile(expected / "files" / name, content);
+        keep("files/" + name, content);
 }
 
+// "<fixture>" for a fixture of one run, "<fixture>/<run>" for each run of
+// a fixture with runs/.
 std::vector<std::string> fixtureNames()
 {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(casesRoot, ec)) {
-        if (entry.is_directory())
-            names.push_back(entry.path().filename().string());
+        if (!entry.is_directory())
+            continue;
+        const std::string name = entry.path().filename().string();
+        const std::vector<std::string> runs = runNames(entry.path());
+        if (runs.empty())
+            names.push_back(name);
+        for (const std::string& r : runs)
+            names.push_back(name + "/" + r);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -341,7 +432,12 @@ class Fixture : public testing::TestWithParam<std::string> {};
 
 TEST_P(Fixture, Run)
 {
-    const fs::path dir = casesRoot / GetParam();
+    const std::string param = GetParam();
+    const size_t slash = param.find('/');
+    FixtureRun run;
+    run.fixture = casesRoot / param.substr(0, slash);
+    run.dir = slash == std::string::npos ? run.fixture : run.fixture / "runs" / param.substr(slash + 1);
+    const fs::path& dir = run.dir;
     const bool knownFault = fileExists(dir / "known-fault");
     const std::string reason = knownFault ? firstLine(readFile(dir / "known-fault")) : std::string();
     const char* update = std::getenv("ZAVRO_UPDATE_FIXTURES");
@@ -349,18 +445,18 @@ TEST_P(Fixture, Run)
 
     Outcome got;
     std::string problem;
-    if (!runFixture(dir, got, problem)) {
+    if (!runFixture(run, got, problem)) {
         if (knownFault)
             GTEST_SKIP() << "known fault: " << reason << "\n" << problem;
         FAIL() << problem;
     }
 
     if (updating && !knownFault) {
-        writeExpected(dir, got);
+        writeExpected(run, got);
         std::printf("updated %s\n", dir.string().c_str());
         return;
     }
-    const std::string differences = compareWithExpected(dir, got);
+    const std::string differences = compareWithExpected(run, got);
     if (knownFault) {
         if (differences.empty())
             FAIL() << "the known fault is gone (" << reason << "): delete " << (dir / "known-fault").string();
