@@ -455,31 +455,47 @@
     axis.innerHTML = '<span></span><div class="axis"><span>0000</span><span>4000</span><span>8000</span><span>C000</span><span>FFFF</span></div>';
     holder.appendChild(axis);
 
-    // The table: each segment's range, and the gaps between them.
-    const table = document.createElement('table');
-    table.id = 'map-table';
-    const rows = [];
-    for (const s of segments)
-      for (const [a, e] of s.ranges) rows.push({ start: a, end: e, text: s.name, colour: s.colour, size: s.total });
-    rows.sort((a, b) => a.start - b.start);
-    const cells = (cls, colour, name, from, to, size) => {
-      const tr = document.createElement('tr');
-      if (cls) tr.className = cls;
-      const swatch = colour ? '<span class="swatch" style="background:' + colour + '"></span>' : '';
-      tr.innerHTML = '<td>' + swatch + '</td><td></td><td>' + hex4(from) + '-' + hex4(to - 1) + '</td><td>' + size + '</td>';
-      tr.children[1].textContent = name;
-      table.appendChild(tr);
+    // Two tables: the segments as the summary gives them (a segment filled
+    // in several blocks shows where it began and how many bytes it holds),
+    // and the filled and free address ranges - those the object file loads
+    // when it has addresses, else those that the segments cover.
+    const tables = document.createElement('div');
+    tables.id = 'map-tables';
+    const table = (caption, rows) => {
+      const t = document.createElement('table');
+      const c = document.createElement('caption');
+      c.textContent = caption;
+      t.appendChild(c);
+      for (const row of rows) {
+        const tr = document.createElement('tr');
+        if (row.gap) tr.className = 'gap';
+        row.cells.forEach((text, k) => {
+          const td = document.createElement('td');
+          if (k === 0 && row.colour) {
+            const sw = document.createElement('span');
+            sw.className = 'swatch';
+            sw.style.background = row.colour;
+            td.appendChild(sw);
+          }
+          td.appendChild(document.createTextNode(text));
+          tr.appendChild(td);
+        });
+        t.appendChild(tr);
+      }
+      tables.appendChild(t);
     };
-    const merged = mergeRanges(used);
+    table('Segments', segments.map((s) => ({ colour: s.colour, cells: [s.name, 'base ' + hex4(s.base), s.total + ' bytes'] })));
+    const filled = loaded.length > 0 ? loaded : mergeRanges(used);
+    const ranges = [];
     let at = 0;
-    for (const r of merged) {
-      if (r[0] > at) cells('gap', null, 'free', at, r[0], (r[0] - at) + ' bytes');
-      for (const row of rows)
-        if (row.start >= r[0] && row.start < r[1]) cells('', row.colour, row.text, row.start, row.end, row.size + ' bytes');
-      at = r[1];
+    for (const [a, e] of filled) {
+      if (a > at) ranges.push({ gap: true, cells: ['free', hex4(at) + '-' + hex4(a - 1), (a - at) + ' bytes'] });
+      ranges.push({ cells: ['filled', hex4(a) + '-' + hex4(e - 1), (e - a) + ' bytes'] });
+      at = e;
     }
-    if (at < 0x10000) cells('gap', null, 'free', at, 0x10000, (0x10000 - at) + ' bytes');
-    holder.appendChild(table);
+    if (at < 0x10000) ranges.push({ gap: true, cells: ['free', hex4(at) + '-FFFF', (0x10000 - at) + ' bytes'] });
+    table(loaded.length > 0 ? 'Addresses the object file loads' : 'Addresses the segments cover', ranges);
+    holder.appendChild(tables);
   }
 
   // ---- assembling -------------------------------------------------------
