@@ -2,7 +2,7 @@
 # Builds the fuzz targets in the build directory given as the first argument
 # (configured with clang and -DZAVRO_FUZZ=ON), runs the regression inputs
 # and seeds through them, then fuzzes each target for 60 seconds (or the
-# number of seconds given as the second argument), all three at once.
+# number of seconds given as the second argument), all of them at once.
 # Exits non-zero when the build fails, a regression input fails, or the
 # fuzzer finds a crash, a sanitizer report, a timeout or an out-of-memory
 # (the fuzzing runs even when a regression input fails).
@@ -15,7 +15,7 @@ fi
 build=$1
 seconds=${2:-60}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-targets="fuzz_source fuzz_options fuzz_definitions"
+targets="fuzz_source fuzz_options fuzz_definitions fuzz_port"
 
 CC=${CC:-clang} CXX=${CXX:-clang++} cmake -S "$source_dir" -B "$build" -DZAVRO_FUZZ=ON -DZAVRO_TESTS=OFF
 # shellcheck disable=SC2086

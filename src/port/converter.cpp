@@ -12,9 +12,11 @@ const char* const refusedMarker = ";NOT CONVERTED: ";
 
 namespace {
 
-// Bounds of one conversion: statements produced by expansion, macro and
-// include nesting.  A source beyond them is refused, never looped on.
-constexpr long WORK_LIMIT = 250'000;
+// Bounds of one conversion: statements produced by expansion (the lines
+// of the source files themselves are not counted), the length of
+// a line made by macro arguments, macro and include nesting.  A source beyond them is refused, never looped on.
+constexpr long WORK_LIMIT = 30'000;
+constexpr size_t LINE_LIMIT = 4000;
 constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
 
@@ -329,8 +331,8 @@ Flow Porter::processLines(const std::vector<SrcLine>& lines, int out, bool top)
     for (size_t i = 0; i < lines.size(); ++i) {
         if (aborted_)
             return Flow::Abort;
-        if (++work_ > WORK_LIMIT) {
-            refuse(out, lines[i], "the expansion of macros and repeat blocks exceeds 250000 statements");
+        if (!top && ++work_ > WORK_LIMIT) {
+            refuse(out, lines[i], "the expansion of macros and repeat blocks exceeds 30000 statements");
             aborted_ = true;
             return Flow::Abort;
         }
@@ -366,6 +368,10 @@ Flow Porter::processOne(const std::vector<SrcLine>& lines, size_t& i, int out, b
     const std::string& text = l.text;
     if (ended_) {
         comment(out, l, top);
+        return Flow::Normal;
+    }
+    if (text.size() > LINE_LIMIT) {
+        refuse(out, l, "a line of more than 4000 characters");
         return Flow::Normal;
     }
     if (trim(text).empty() || trim(text)[0] == ';' || text[0] == '*') {
@@ -580,6 +586,10 @@ bool Porter::conditional(const std::string& opU, const Fields& f, const SrcLine&
                        opU == "IFB" || opU == "IFNB" || opU == "IFDEF" || opU == "IFNDEF" || opU == "IF1" ||
                        opU == "IF2" || opU == "IFIDN" || opU == "IFDIF";
     if (opens) {
+        if (conds_.size() >= static_cast<size_t>(NESTING_LIMIT)) {
+            refuse(out, l, "conditionals nested too deeply");
+            return true;
+        }
         if (dead()) {
             Cond c;
             c.deadNested = true;
@@ -1409,7 +1419,10 @@ void Porter::convertFile(size_t index)
             const bool guarded = opens ? (open.empty() ? nested[k] != 0 : open.back().guarded)
                                        : (!open.empty() && open.back().guarded);
             std::string why;
-            if (guarded && (opens || u == "ELSE" || u == "ENDIF" || u == "ENDC")) {
+            if (opens && open.size() >= static_cast<size_t>(NESTING_LIMIT)) {
+                problem(s.file, s.line, "conditionals nested too deeply");
+                lines.push_back(refusedMarker + s.text);
+            } else if (guarded && (opens || u == "ELSE" || u == "ENDIF" || u == "ENDC")) {
                 const std::string ind = f.indent.empty() ? "\t" : f.indent;
                 if (opens) {
                     std::vector<Token> core = f.operands;
