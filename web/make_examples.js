@@ -42,9 +42,23 @@ function summary(text) {
   return (end < 0 ? words : words.slice(0, end)).trim();
 }
 
+// The options of the command that the leading comment gives for the
+// program ("zavro romram -b"), if it gives one.
+function commandOptions(main, text) {
+  const base = main.replace(/\.a85$/, '').replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const command = new RegExp('\\bzavro\\s+' + base + '((?:\\s+-\\S+)*)');
+  for (const l of text.split('\n')) {
+    if (!l.startsWith(';')) break;
+    const m = command.exec(l);
+    if (m) return m[1].split(/\s+/).filter(Boolean);
+  }
+  return [];
+}
+
 const examples = names.filter((n) => n.endsWith('.a85')).map((main) => ({
   name: main,
   summary: summary(read(main)),
+  options: commandOptions(main, read(main)),
   files: [main, ...includedFiles(main)].map((n) => ({ name: n, text: read(n) })),
 }));
 

@@ -116,6 +116,23 @@
     save();
   }
 
+  // The options of a command line's words, as the page's controls hold them.
+  function optionsFromWords(words) {
+    const o = { format: 'hex', listing: true, debug: false, offset: '', extra: '' };
+    const extra = [];
+    for (const w of words) {
+      if (w === '-b') o.format = 'bin';
+      else if (w === '-m') o.format = 'mot';
+      else if (w === '-i') o.format = 'hex';
+      else if (w === '-l' && o.listing) o.listing = false;
+      else if (w === '-d' && !o.debug) o.debug = true;
+      else if (/^-0./.test(w) && o.offset === '') o.offset = w.slice(2);
+      else extra.push(w);
+    }
+    o.extra = extra.join(' ');
+    return o;
+  }
+
   function writeOptions() {
     const o = state.options;
     for (const r of document.querySelectorAll('input[name=format]')) r.checked = r.value === o.format;
@@ -583,11 +600,18 @@
     menu.addEventListener('change', () => {
       const ex = ZAVRO_EXAMPLES[+menu.value];
       menu.value = '';
-      if (ex && (nothingToLose() || confirm('Replace the files in the editor by the example ' + ex.name + '?')))
+      if (ex && (nothingToLose() || confirm('Replace the files in the editor by the example ' + ex.name + '?'))) {
+        // The example comes with the options its comment names.
+        state.options = optionsFromWords(ex.options);
+        writeOptions();
         openFiles(ex.files);
+      }
     });
 
-    if (!restore() && ZAVRO_EXAMPLES.length > 0) state.tabs = ZAVRO_EXAMPLES[0].files.map((f) => ({ ...f }));
+    if (!restore() && ZAVRO_EXAMPLES.length > 0) {
+      state.tabs = ZAVRO_EXAMPLES[0].files.map((f) => ({ ...f }));
+      state.options = optionsFromWords(ZAVRO_EXAMPLES[0].options);
+    }
     writeOptions();
     showTab(state.active);
 

@@ -250,7 +250,17 @@ function examples() {
       files.push({ name, text });
       pending.push(...includes(text));
     }
-    return { main, files };
+    // The options of the command in the program's leading comment.
+    const lead = files[0].text.split('\n').filter((l, i, all) => all.slice(0, i + 1).every((k) => k.startsWith(';')));
+    const command = lead.map((l) => new RegExp('zavro +' + main.replace(/\.a85$/, '') + '((?: +-\\S+)*)').exec(l)).find(Boolean);
+    const options = {};
+    for (const w of command ? command[1].trim().split(/ +/).filter(Boolean) : []) {
+      if (w === '-b') options.format = 'bin';
+      else if (w === '-m') options.format = 'mot';
+      else if (w.startsWith('-0')) options.offset = w.slice(2);
+      else options.extra = ((options.extra || '') + ' ' + w).trim();
+    }
+    return { main, files, options };
   });
 }
 
@@ -333,7 +343,9 @@ async function main() {
       await page.selectOption('#examples', String(i));
       const tabs = await page.$$eval('.tab', (els) => els.map((e) => e.dataset.name));
       same(`${ex.main}: tabs`, ex.files.map((f) => f.name).join(' '), tabs.join(' '));
-      await compareWithNative(page, ex.main, ex.files, {});
+      same(`${ex.main}: options of its comment`, 'zavro ' + nativeArguments(ex.main, ex.options).join(' '),
+        await page.textContent('#cmdline'));
+      await compareWithNative(page, `${ex.main} ${JSON.stringify(ex.options)}`, ex.files, ex.options);
       if (i === 0) await page.screenshot({ path: path.join(outDir, 'web_page.png') });
     }
 
