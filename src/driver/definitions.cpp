@@ -1,16 +1,27 @@
 #include "driver/definitions.h"
 
-#include <cctype>
-
 #include "driver/Assembler.h"
 #include "support/FileSystem.h"
 #include "support/SourceReader.h"
 
 namespace {
 
+// The field separator: space, tab, line feed, vertical tab, form feed or
+// carriage return, the blanks of the source language.
 bool isFieldBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return chars::isBlank(static_cast<uint8_t>(c));
+}
+
+// Case conversion of letters; other characters stay as they are.
+char lowerCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char upperCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 int hexValue(char c)
@@ -29,7 +40,7 @@ int hexValue(char c)
 OpcodeEntry parseEncoding(const char* p)
 {
     OpcodeEntry e;
-    while (std::isspace(static_cast<unsigned char>(*p)))
+    while (isFieldBlank(*p))
         ++p;
     int digits = 0;
     unsigned value = 0;
@@ -42,7 +53,7 @@ OpcodeEntry parseEncoding(const char* p)
     e.opcode = static_cast<uint8_t>(value);
     if (*p++ != '.')
         return e;
-    while (std::isspace(static_cast<unsigned char>(*p)))
+    while (isFieldBlank(*p))
         ++p;
     if (hexValue(*p) >= 0)
         e.length = static_cast<uint8_t>(hexValue(*p));
@@ -92,16 +103,16 @@ bool loadDefinitions(Assembler& as, const std::string& path)
             ++n;
         if (n == 0 || line[0] == ';')
             continue;
-        std::string mnemonic(line, static_cast<size_t>(n));
-        uint16_t index = static_cast<uint16_t>(table.size());
-        std::string lower = mnemonic;
-        std::string upper = mnemonic;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        as.symbols.addSymbol(lower, MNEMONIC, index);
-        as.symbols.addSymbol(upper, MNEMONIC, index);
+        const uint16_t index = static_cast<uint16_t>(table.size());
+        char lower[SOURCE_LINE_SIZE];
+        char upper[SOURCE_LINE_SIZE];
+        for (int i = 0; i < n; ++i) {
+            lower[i] = lowerCase(line[i]);
+            upper[i] = upperCase(line[i]);
+        }
+        const size_t length = static_cast<size_t>(n);
+        as.symbols.addSymbol(std::string_view(lower, length), MNEMONIC, index);
+        as.symbols.addSymbol(std::string_view(upper, length), MNEMONIC, index);
         table.push_back(line[n] == '\0' ? OpcodeEntry{} : parseEncoding(line + n + 1));
     }
     as.fs.close(file);
