@@ -6,7 +6,8 @@
 #   bench/run.sh --profile   the same, then a callgrind profile of the
 #                            50,000-line listing + HEX run
 #
-# Environment: RUNS (runs per figure, default 7), BUILD_DIR (default
+# Environment: RUNS (runs per figure, default 7), STARTUP_RUNS (runs of the
+# start-up figures, default 41), BUILD_DIR (default
 # build-bench in the repository), SEED (generator seed, default 1), RUN_DIR
 # (where the programs are assembled; default a directory in /dev/shm when
 # it exists, else BUILD_DIR/bench-work).
@@ -21,6 +22,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 RUNS=${RUNS:-7}
+STARTUP_RUNS=${STARTUP_RUNS:-41}
 SEED=${SEED:-1}
 PROFILE=0
 for arg in "$@"; do
@@ -53,7 +55,7 @@ mkdir -p "$WORK" "$DISK_WORK"
 echo "== generating the programs in $WORK"
 python3 "$ROOT/bench/generate.py" --lines 5000 --seed "$SEED" --out "$WORK/gen5k" --stats > "$WORK/gen5k.json"
 python3 "$ROOT/bench/generate.py" --lines 50000 --seed "$SEED" --out "$WORK/gen50k" --stats > "$WORK/gen50k.json"
-printf '        END\n' > "$WORK/empty.a85"
+: > "$WORK/empty.a85"
 
 # Every program must assemble without a single error.
 for prog in empty gen5k gen50k; do
@@ -79,13 +81,17 @@ measure() {  # directory name mode lines options...
     json=$("$RUNSTAT" -n "$RUNS" -C "$dir" -- "$ZAVRO" "$prog" "$@")
     echo "$prog $mode $lines $json" >> "$RESULTS"
 }
+STARTUP=$DISK_WORK/startup.txt
 
 load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo 0)
 echo "== measuring ($RUNS runs each, medians; load average $load on $JOBS cores)"
 if awk -v l="$load" -v n="$JOBS" 'BEGIN { exit !(l > n / 2) }'; then
     echo "   the machine is busy: wall times will scatter (compare the min column and the CPU times)"
 fi
-measure "$WORK" empty a "$(lines_of empty)"
+# Start-up: the empty source, and an empty static program beside it, the
+# part of every run that is the system's alone (fork, exec, exit, wait).
+RUNS=$STARTUP_RUNS measure "$WORK" empty a 0
+echo "noop $("$RUNSTAT" -n "$STARTUP_RUNS" -C "$WORK" -- "$BUILD/bench-tools/noop")" > "$STARTUP"
 for prog in gen5k gen50k; do
     n=$(lines_of "$prog")
     measure "$WORK" "$prog" a "$n"
@@ -98,7 +104,7 @@ if [ "$WORK" != "$DISK_WORK" ]; then
     measure "$DISK_WORK" gen50k d "$(lines_of gen50k)"
 fi
 
-python3 - "$RESULTS" "$WORK" "$DISK_WORK" <<'EOF'
+python3 - "$RESULTS" "$WORK" "$DISK_WORK" "$STARTUP" <<'EOF'
 import json, sys
 
 rows = []
@@ -122,21 +128,28 @@ if any(m == "d" for _, m, _, _ in rows):
     print("(the runs are made in %s; the row \"on disk\" repeats (a) in %s)" % (sys.argv[2], sys.argv[3]))
 get = {(p, m): (n, r) for p, m, n, r in rows}
 e = get[("empty", "a")][1]["wall_median"]
+noop = json.loads(open(sys.argv[4]).read().split(" ", 1)[1])["wall_median"]
 n5, r5 = get[("gen5k", "a")]
 n50, r50 = get[("gen50k", "a")]
 t5, t50 = r5["wall_median"], r50["wall_median"]
 print()
 print("per-line cost of (a): %.0f ns at %d lines, %.0f ns at %d lines" % (t5 / n5 * 1e9, n5, t50 / n50 * 1e9, n50))
-print("start-up (one-line program): %.2f ms; cost of each further line between the two sizes: %.0f ns"
-      % (e * 1e3, (t50 - t5) / (n50 - n5) * 1e9))
-print("peak RSS: largest of all runs %d KiB; the one-line program %d KiB"
+print("start-up (empty source): %.3f ms, of which an empty static program takes %.3f ms; "
+      "cost of each further line between the two sizes: %.0f ns" % (e * 1e3, noop * 1e3, (t50 - t5) / (n50 - n5) * 1e9))
+print("peak RSS: largest of all runs %d KiB; the empty source %d KiB"
       % (max(r["rss_max_kib"] for _, _, _, r in rows), rows[0][3]["rss_max_kib"]))
-rate = n50 / t50
 rss = max(r["rss_max_kib"] for _, _, _, r in rows)
 print()
-print("target >= 1,500,000 lines/s for (a) at %d lines: %s (%s)" % (n50, "met" if rate >= 1.5e6 else "NOT met",
-                                                                   format(int(rate), ",")))
-print("target peak RSS < 4 MB (4096 KiB):            %s (%d KiB)" % ("met" if rss < 4096 else "NOT met", rss))
+def target(text, met, figure):
+    print("target %-48s %s (%s)" % (text + ":", "met" if met else "NOT met", figure))
+for mode, goal in (("a", 3e6), ("b", 4e6)):
+    n, r = get[("gen50k", mode)]
+    rate = n / r["wall_median"]
+    target(">= %s lines/s for %s at %d lines" % (format(int(goal), ","), mode.join("()"), n), rate >= goal,
+           format(int(rate), ","))
+target("start-up on the empty source < 0.4 ms", e < 0.4e-3, "%.3f ms" % (e * 1e3))
+target("(a) at %d lines < 2.01 ms (half of 4.02 ms)" % n5, t5 < 2.01e-3, "%.2f ms" % (t5 * 1e3))
+target("peak RSS < 4 MB (4096 KiB)", rss < 4096, "%d KiB" % rss)
 EOF
 echo "   peak RSS is ru_maxrss from wait4 (getrusage of the reaped child), wall time from CLOCK_MONOTONIC"
 if command -v /usr/bin/time >/dev/null 2>&1; then
