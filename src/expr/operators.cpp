@@ -1,5 +1,8 @@
 #include "expr/operators.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "driver/Assembler.h"
 #include "support/messages.h"
 
@@ -54,16 +57,30 @@ const OperatorDef kSymbolic[] = {
     {"%", 11, opRemainder},
 };
 
-const OperatorDef kWords[] = {
-    {"OR", 4, opOr},          {"XOR", 5, opXor},          {"AND", 6, opAnd},    {"EQ", 7, opEqual},
-    {"NE", 7, opNotEqual},    {"LT", 8, opLess},          {"LE", 8, opLessEqual}, {"GT", 8, opGreater},
-    {"GE", 8, opGreaterEqual}, {"SHR", 9, opShiftRight},  {"SHL", 9, opShiftLeft}, {"DIV", 11, opDivide},
-    {"MOD", 11, opRemainder},
+// The word operators of Intel mode, each the word form of a symbolic
+// operator, whose precedence and function it takes.  In the order in which
+// they are entered.
+struct WordForm {
+    const char* word;
+    const char* symbol;
+};
+const WordForm kWords[] = {
+    {"OR", "|"},  {"XOR", "^"}, {"AND", "&"}, {"EQ", "=="},  {"NE", "!="},  {"LT", "<"},  {"LE", "<="},
+    {"GT", ">"},  {"GE", ">="}, {"SHR", ">>"}, {"SHL", "<<"}, {"DIV", "/"}, {"MOD", "%"},
 };
 
-void enter(Assembler& as, const OperatorDef& d)
+const OperatorDef& symbolicRow(std::string_view symbol)
 {
-    as.symbols.addSymbol(d.name, OPERATOR, d.precedence, noHandler, d.handler);
+    for (const OperatorDef& d : kSymbolic) {
+        if (symbol == d.name)
+            return d;
+    }
+    std::abort();  // every word form names a row of kSymbolic
+}
+
+void enter(Assembler& as, const char* name, const OperatorDef& d)
+{
+    as.symbols.addSymbol(name, OPERATOR, d.precedence, noHandler, d.handler);
 }
 
 }  // namespace
@@ -81,13 +98,13 @@ uint16_t bitAddress(Assembler& as, uint16_t byteAddress, uint16_t bit)
 void registerOperators(Assembler& as)
 {
     for (const OperatorDef& d : kSymbolic)
-        enter(as, d);
+        enter(as, d.name, d);
 }
 
 void registerWordOperators(Assembler& as)
 {
-    for (const OperatorDef& d : kWords)
-        enter(as, d);
+    for (const WordForm& w : kWords)
+        enter(as, w.word, symbolicRow(w.symbol));
 }
 
 int operatorHandlerNumber(OperatorHandler handler)
