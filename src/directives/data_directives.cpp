@@ -70,7 +70,7 @@ uint16_t handleDs(Assembler& as, CharSource source, int pass)
     }
     if (haveFill && pass == 2) {
         for (uint32_t i = 0; i < count; ++i) {
-            if (as.st.bytesPlacedThisPass > PLACED_BYTES_PER_PASS_MAX) {
+            if (as.st.codeLimitReached) {
                 // No byte is placed any more in this pass: only move on.
                 advanceLocation(as, static_cast<uint16_t>(count - i));
                 break;

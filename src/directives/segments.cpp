@@ -35,7 +35,7 @@ void bindLabelToLocation(Assembler& as)
     if (label == nullptr)
         return;
     label->value = currentLocation(as);
-    label->flags |= static_cast<uint16_t>((as.st.currentSegment << 2) | SYM_ADDRESS);
+    label->flags |= addressFlags(as.st.currentSegment);
 }
 
 void selectSegment(Assembler& as, uint8_t number)

@@ -76,6 +76,7 @@ struct AsmState {
     uint32_t includesThisPass = 0;
     uint32_t expandedStatementsThisPass = 0;
     uint32_t bytesPlacedThisPass = 0;
+    bool codeLimitReached = false;  // PLACED_BYTES_PER_PASS_MAX placed and reported
     uint64_t sourceBytesLeftThisPass = SOURCE_TEXT_PER_PASS_MAX;
     bool sourceLimitReportedThisPass = false;
 

@@ -17,13 +17,12 @@ Assembler::Assembler(FileSystem& fileSystem, FILE* out, FILE* err, FILE* in)
     console.setLimit(TEXT_OUTPUT_MAX);
 }
 
-int Assembler::reportError(const char* format, ...)
+void Assembler::reportError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     diag.vreportError(format, args);
     va_end(args);
-    return 0;
 }
 
 int Assembler::run(const std::vector<std::string>& arguments, const char* environmentOptions,

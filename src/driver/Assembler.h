@@ -40,7 +40,7 @@ public:
     int run(const std::vector<std::string>& arguments, const char* environmentOptions,
             const std::string& definitionFile);
 
-    int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Fills the symbol table with everything known before the first source
     // line: "_ZAVRO", the mnemonics of the definition file, the operators,

@@ -83,6 +83,7 @@ void runPasses(Assembler& as)
         st.includesThisPass = 0;
         st.expandedStatementsThisPass = 0;
         st.bytesPlacedThisPass = 0;
+        st.codeLimitReached = false;
         st.sourceBytesLeftThisPass = SOURCE_TEXT_PER_PASS_MAX;
         st.sourceLimitReportedThisPass = false;
 

@@ -30,14 +30,18 @@ uint16_t opMultiply(Assembler&, uint16_t l, uint16_t r)
 }
 uint16_t opDivide(Assembler& as, uint16_t l, uint16_t r)
 {
-    if (r == 0)
-        return static_cast<uint16_t>(as.reportError(msg::DIVISION_BY_ZERO));
+    if (r == 0) {
+        as.reportError(msg::DIVISION_BY_ZERO);
+        return 0;
+    }
     return static_cast<uint16_t>(l / r);
 }
 uint16_t opRemainder(Assembler& as, uint16_t l, uint16_t r)
 {
-    if (r == 0)
-        return static_cast<uint16_t>(as.reportError(msg::DIVISION_BY_ZERO));
+    if (r == 0) {
+        as.reportError(msg::DIVISION_BY_ZERO);
+        return 0;
+    }
     return static_cast<uint16_t>(l % r);
 }
 

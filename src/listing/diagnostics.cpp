@@ -6,16 +6,15 @@
 #include "support/messages.h"
 #include "support/numtext.h"
 
-int Diagnostics::reportError(const char* format, ...)
+void Diagnostics::reportError(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     vreportError(format, args);
     va_end(args);
-    return 0;
 }
 
-int Diagnostics::vreportError(const char* format, va_list args)
+void Diagnostics::vreportError(const char* format, va_list args)
 {
     // The whole error line is built once and written to each stream.
     std::string& line = line_;
@@ -52,7 +51,6 @@ int Diagnostics::vreportError(const char* format, va_list args)
     if (!isConsole(st_.listFile))
         console_.write(line);
     ++st_.errorCount;
-    return 0;
 }
 
 void Diagnostics::writeErrorSummary(TextStream& stream) const

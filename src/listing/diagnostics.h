@@ -13,9 +13,9 @@ public:
 
     // Writes one error line to the listing (when it is on) and to the
     // console (unless the listing is the console), marks the current line
-    // as erroneous and counts the error.  Returns 0.
-    int reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    int vreportError(const char* format, va_list args);
+    // as erroneous and counts the error.
+    void reportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vreportError(const char* format, va_list args);
 
     // "- No Errors" / "- %3d Error%c" and a blank line: the end of the
     // summary that follows the undefined labels.

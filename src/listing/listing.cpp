@@ -11,6 +11,13 @@
 
 namespace {
 
+// The fields of a listing row: "%04x" and a mark ("=" on a value row), the
+// code bytes (two digits each) and the padding, then ">%04d<" (marks blank
+// when the line has no error) and the text.
+constexpr size_t ADDRESS_FIELD = 5;
+constexpr size_t LINE_FIELD = 6;
+constexpr size_t LINE_FIELD_MAX = 12;  // line numbers of up to ten digits
+
 int padWidth(const AsmState& st)
 {
     return 8 - static_cast<int>((2u * st.bytesPerLine + 11u) % 8u);
@@ -60,23 +67,23 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
     const size_t dataColumns = st.bytesPerLine;
     if (paging)
         beginListRow(as, stream);
-    bool hidden = text[0] == '+' && count == 0 && !st.listExpansions;
+    bool hidden = text[0] == '+' && count == ROW_ADDRESS && !st.listExpansions;
     if (!hidden) {
         // Each row is built in place and written at once, with its CR LF.
         const size_t pad = st.padDataColumn ? static_cast<size_t>(padWidth(st)) : 0;
         const bool crlf = stream.crlf();
         const size_t textLen = std::strlen(text);
-        int remaining = count <= 0 ? 1 : count;
+        int remaining = count > 0 ? count : 1;
         for (uint32_t r = 0; remaining > 0; ++r) {
             const char* t = r == 0 ? text : "*\n";
             size_t tl = r == 0 ? textLen : 2;
             if (tl != 0 && t[tl - 1] == '\n')
                 --tl;
-            row.resize(5 + 2 * dataColumns + pad + 16 + tl + 2);
+            row.resize(ADDRESS_FIELD + 2 * dataColumns + pad + LINE_FIELD_MAX + tl + 2);
             char* p = row.data();
             uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
-            p = numtext::hex4(p, count <= 0 ? address : rowAddress);
-            *p++ = count == -1 ? '=' : ' ';
+            p = numtext::hex4(p, count > 0 ? rowAddress : address);
+            *p++ = count == ROW_VALUE ? '=' : ' ';
             size_t n = 0;
             if (count > 0) {
                 n = static_cast<size_t>(remaining) < dataColumns ? static_cast<size_t>(remaining) : dataColumns;
@@ -97,17 +104,17 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
                 *p++ = '\r';
             *p++ = '\n';
             stream.writeRaw(row.data(), static_cast<size_t>(p - row.data()));
-            remaining -= count <= 0 ? 1 : static_cast<int>(dataColumns);
+            remaining -= count > 0 ? static_cast<int>(dataColumns) : 1;
             if (paging)
                 endListRow(as, stream);
         }
     }
     if (st.lineHasError && st.verboseErrors) {
         row.clear();
-        appendSpaces(row, 5 + 2 * dataColumns);
+        appendSpaces(row, ADDRESS_FIELD + 2 * dataColumns);
         if (st.padDataColumn)
             appendSpaces(row, static_cast<size_t>(padWidth(st)));
-        appendSpaces(row, 6);
+        appendSpaces(row, LINE_FIELD);
         bool inText = true;
         for (unsigned i = 0; i < as.scanner.wordColumn; ++i) {
             if (inText && text[i] == '\0')

@@ -7,8 +7,14 @@
 class Assembler;
 class TextStream;
 
-// Lists one processed statement.  count is the number of code bytes, 0 for
-// none, or -1 to show address as a value (EQU).
+// The code field of a listing row when it holds no code bytes.
+enum RowForm : int {
+    ROW_ADDRESS = 0,  // the address alone
+    ROW_VALUE = -1,   // the address as a value, marked "=" (EQU)
+};
+
+// Lists one processed statement.  count is the number of code bytes of the
+// statement (from the line's byte buffer), or a RowForm.
 void listLine(Assembler& as, TextStream* stream, uint16_t address, int count, uint32_t lineNumber,
               const char* text);
 

@@ -53,7 +53,7 @@ bool isParameterChar(char c)
 
 }  // namespace
 
-int findParameter(const Assembler& as, int macroNumber, std::string_view name)
+std::optional<int> findParameter(const Assembler& as, int macroNumber, std::string_view name)
 {
     const MacroStore& m = as.macros;
     const MacroEntry& e = m.macroTable[macroNumber];
@@ -62,7 +62,7 @@ int findParameter(const Assembler& as, int macroNumber, std::string_view name)
         if (std::strlen(p) == name.size() && std::memcmp(p, name.data(), name.size()) == 0)
             return i;
     }
-    return -1;
+    return std::nullopt;
 }
 
 void substituteParameters(Assembler& as, int macroNumber, char* buffer)
@@ -97,13 +97,13 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
         while (nameEnd < end && isParameterChar(*nameEnd))
             ++nameEnd;
         std::string_view n(name, static_cast<size_t>(nameEnd - name));
-        int index = findParameter(as, macroNumber, n);
-        if (index < 0) {
+        std::optional<int> index = findParameter(as, macroNumber, n);
+        if (!index) {
             as.reportError(msg::MACRO_PARAMETER_NOT_FOUND, std::string(n).c_str());
             break;
         }
-        if (index < m.scratchCount)
-            for (const char* a = m.macroStore + m.scratch[index]; *a != '\0'; ++a)
+        if (*index < m.scratchCount)
+            for (const char* a = m.macroStore + m.scratch[*index]; *a != '\0'; ++a)
                 emit(*a);
         p = nameEnd;
     }
@@ -124,13 +124,13 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
         // (pass 1) or listed (pass 2) again, and belong to no macro.
         if (m.expansionDepth > 0) {
             as.reportError(msg::NOT_IN_EXPANSION);
-            listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+            listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
             return;
         }
         as.st.macroRecording = true;
-        m.recordingMacro = -1;
+        m.recordingMacro = NO_MACRO;
         if (pass == 2)
-            listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+            listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
         return;
     }
     const char* refusal = m.expansionDepth >= MACRO_NESTING_MAX ? msg::MACRO_NESTING_TOO_DEEP
@@ -140,14 +140,14 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
     if (refusal != nullptr) {
         as.reportError("%s", refusal);
         sc.skipToEnd(source);
-        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
         return;
     }
     collectArguments(as, source, word);
     sc.skipToEnd(source);
     const int number = macro->value;
     if (number >= m.macroCount) {
-        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
         return;
     }
     char* buffer = m.expansionBuffers[m.expansionDepth];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "expr/CharSource.h"
@@ -19,8 +20,8 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
 // parameter reference replaced by its argument.
 void substituteParameters(Assembler& as, int macroNumber, char* buffer);
 
-// Index of name in the macro's parameter list, or -1.
-int findParameter(const Assembler& as, int macroNumber, std::string_view name);
+// Index of name in the macro's parameter list; none when it is not there.
+std::optional<int> findParameter(const Assembler& as, int macroNumber, std::string_view name);
 
 // ENDM outside a definition: ends the running expansion.
 uint16_t handleEndm(Assembler& as, CharSource source, int pass);

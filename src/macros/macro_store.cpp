@@ -15,14 +15,14 @@ uint16_t MacroStore::positionAt(uint16_t at) const
                                  (static_cast<uint8_t>(macroStore[at + 1]) << 8));
 }
 
-int reserveMacroText(Assembler& as, int n)
+std::optional<uint16_t> reserveMacroText(Assembler& as, int n)
 {
     MacroStore& m = as.macros;
     if (m.macroStoreUsed + n >= MACRO_STORE_SIZE) {
         as.reportError(msg::OUT_OF_MACRO_MEMORY, m.macroStoreUsed);
-        return -1;
+        return std::nullopt;
     }
-    int at = m.macroStoreUsed;
+    uint16_t at = m.macroStoreUsed;
     m.macroStoreUsed = static_cast<uint16_t>(m.macroStoreUsed + n);
     return at;
 }
@@ -98,11 +98,12 @@ int defineMacro(Assembler& as, CharSource source)
             break;
     }
     const int paramCount = m.scratchCount;
-    if (reserveMacroText(as, p - start) < 0)
+    if (!reserveMacroText(as, static_cast<int>(p - start)))
         return -1;
-    int list = reserveMacroText(as, 2 * (paramCount + 1));
-    if (list < 0)
+    std::optional<uint16_t> reserved = reserveMacroText(as, 2 * (paramCount + 1));
+    if (!reserved)
         return -1;
+    const int list = *reserved;
     for (int i = 0; i <= paramCount; ++i) {
         uint16_t pos = i < paramCount ? m.scratch[i] : 0;
         m.macroStore[list + 2 * i] = static_cast<char>(pos & 0xFF);
@@ -124,34 +125,32 @@ void recordMacroLine(Assembler& as, CharSource source, int pass, uint32_t lineNu
     Scanner& sc = as.scanner;
     sc.clearPushBack();
     const Symbol* s = as.symbols.findSymbol(sc.readword(source));
-    MacroEntry* entry = m.recordingMacro >= 0 ? &m.macroTable[m.recordingMacro] : nullptr;
+    MacroEntry* entry = m.recordingMacro != NO_MACRO ? &m.macroTable[m.recordingMacro] : nullptr;
     if (s != nullptr && (s->traits & ENDS_MACRO) != 0) {
         if (pass == 1) {
-            int at = reserveMacroText(as, 1);
-            if (at >= 0) {
-                m.macroStore[at] = '\0';
+            if (std::optional<uint16_t> at = reserveMacroText(as, 1)) {
+                m.macroStore[*at] = '\0';
                 if (entry != nullptr)
                     entry->bodyEnd = m.macroStoreUsed;
             }
         }
         as.st.macroRecording = false;
-        m.recordingMacro = -1;
+        m.recordingMacro = NO_MACRO;
         endMacroDefinition(as, pass);
     } else if (pass == 1) {
         size_t length = std::strlen(lineText);
         if (length > 0 && lineText[length - 1] == '\n')
             --length;
-        int at = reserveMacroText(as, static_cast<int>(length) + 2);
-        if (at >= 0) {
-            std::memcpy(m.macroStore + at, lineText, length);
-            m.macroStore[at + static_cast<int>(length)] = ' ';
-            m.macroStore[at + static_cast<int>(length) + 1] = '\n';
+        if (std::optional<uint16_t> at = reserveMacroText(as, static_cast<int>(length) + 2)) {
+            std::memcpy(m.macroStore + *at, lineText, length);
+            m.macroStore[*at + length] = ' ';
+            m.macroStore[*at + length + 1] = '\n';
             if (entry != nullptr)
                 entry->bodyEnd = m.macroStoreUsed;
         }
     }
     if (pass == 2)
-        listLine(as, as.st.listFile, currentLocation(as), 0, lineNumber, lineText);
+        listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
 }
 
 void endMacroDefinition(Assembler& as, int pass)

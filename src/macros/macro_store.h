@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "expr/CharSource.h"
@@ -14,6 +15,7 @@ constexpr int MAX_MACROS = 50;
 constexpr int MACRO_LIST_CAPACITY = 50;  // positions, end marker included
 constexpr int EXPANSION_BUFFER_SIZE = 300;
 constexpr int MACRO_NESTING_MAX = 16;
+constexpr int NO_MACRO = -1;
 
 struct MacroEntry {
     uint16_t body = 0;        // position of the body text
@@ -29,7 +31,7 @@ struct MacroStore {
     int macroCount = 0;
     uint16_t scratch[MACRO_LIST_CAPACITY] = {};  // parameter or argument positions
     int scratchCount = 0;
-    int recordingMacro = -1;  // macro whose body is being recorded, -1 for none
+    int recordingMacro = NO_MACRO;  // macro whose body is being recorded
     int expansionDepth = 0;  // expansions running, one inside the other
     char expansionBuffers[MACRO_NESTING_MAX][EXPANSION_BUFFER_SIZE] = {};
 
@@ -38,8 +40,8 @@ struct MacroStore {
 };
 
 // Reserves n bytes at the end of the used part of the store and returns
-// their position, or -1 after "out of macro mem at %x".
-int reserveMacroText(Assembler& as, int n);
+// their position; none after "out of macro mem at %x".
+std::optional<uint16_t> reserveMacroText(Assembler& as, int n);
 
 uint16_t handleMacro(Assembler& as, CharSource source, int pass);
 int defineMacro(Assembler& as, CharSource source);

@@ -40,12 +40,11 @@ void emitByte(Assembler& as, uint16_t address, uint8_t byte)
     int16_t offset = static_cast<int16_t>(address - st.lineStartAddress);
     if (st.pass == 1)
         return;
-    if (st.bytesPlacedThisPass >= PLACED_BYTES_PER_PASS_MAX) {
-        // Reported once; the count then stays one above the limit.
-        if (st.bytesPlacedThisPass == PLACED_BYTES_PER_PASS_MAX) {
-            ++st.bytesPlacedThisPass;
-            as.reportError(msg::CODE_OUTPUT_LIMIT);
-        }
+    if (st.codeLimitReached)
+        return;
+    if (st.bytesPlacedThisPass == PLACED_BYTES_PER_PASS_MAX) {
+        st.codeLimitReached = true;
+        as.reportError(msg::CODE_OUTPUT_LIMIT);
         return;
     }
     ++st.bytesPlacedThisPass;

@@ -86,7 +86,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         return;
     }
     if (isCommentWord(word)) {
-        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         sc.skipToEnd(source);
         return;
     }
@@ -104,7 +104,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
     } else if (symbol == nullptr && column1) {
         label = symbols.addSymbol(word, LABEL, currentLocation(as));
         if (label != nullptr)
-            label->flags |= static_cast<uint16_t>((st.currentSegment << 2) | SYM_ADDRESS);
+            label->flags |= addressFlags(st.currentSegment);
         word = sc.readword(source);
         wordRead = true;
     }
@@ -131,12 +131,12 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
             reportLabelMoved(as, pass, label, label->value, currentLocation(as));
         if ((label->flags & SYM_ASSIGNED) == 0) {
             label->value = currentLocation(as);
-            label->flags |= static_cast<uint16_t>((st.currentSegment << 2) | SYM_ADDRESS);
+            label->flags |= addressFlags(st.currentSegment);
         }
     }
 
     if (isCommentWord(word)) {
-        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         sc.skipToEnd(source);
         return;
     }
@@ -149,7 +149,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
             encodeInstruction(as, source, m, lineNumber, text);
         } else {
             as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.text + first.size());
-            listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+            listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         }
         sc.skipToEnd(source);
         return;
@@ -165,7 +165,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
                 encodeInstruction(as, source, m, lineNumber, text);
             } else {
                 as.reportError(msg::LXI_MVI_ILLEGAL_OPERAND);
-                listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+                listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
             }
         } else {
             encodeInstruction(as, source, op, lineNumber, text);
@@ -179,9 +179,9 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         } else if ((op->traits & LISTS_VALUE) != 0) {
             op->handler(as, source, pass);
             uint16_t value = st.currentLabel != nullptr ? st.currentLabel->value : 0;
-            listLine(as, st.listFile, value, -1, lineNumber, text);
+            listLine(as, st.listFile, value, ROW_VALUE, lineNumber, text);
         } else {
-            listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+            listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
             op->handler(as, source, pass);
             if (checkAfterDirective && label->value != valueBefore)
                 reportLabelMoved(as, pass, label, valueBefore, label->value);
@@ -193,11 +193,11 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
     case LABEL:
     case CONST:
         as.reportError(msg::LABEL_INCORRECT_POSITION, std::string(word).c_str());
-        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         break;
     default:
         as.reportError(msg::STRING_PARTIALLY_RECOGNISED, std::string(word).c_str());
-        listLine(as, st.listFile, currentLocation(as), 0, lineNumber, text);
+        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         break;
     }
     sc.skipToEnd(source);

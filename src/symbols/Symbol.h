@@ -23,9 +23,16 @@ enum SymbolType : uint8_t {
 };
 
 // Bits of Symbol::flags.  A defined address label also carries the number of
-// its segment in bits 2-15.
+// its segment in bits 2-15 (see addressFlags and segmentOf).
 constexpr uint16_t SYM_ASSIGNED = 0x0001;
 constexpr uint16_t SYM_ADDRESS = 0x0002;
+constexpr int SYM_SEGMENT_SHIFT = 2;
+
+// The flags that mark an address label of the segment.
+constexpr uint16_t addressFlags(uint8_t segment)
+{
+    return static_cast<uint16_t>((segment << SYM_SEGMENT_SHIFT) | SYM_ADDRESS);
+}
 
 // What a directive is to the code around its handler: a column of the
 // directive table, copied with the entry by DUPSYM.
@@ -60,6 +67,12 @@ struct Symbol {
     uint32_t recordNumber = 0;            // order of creation, shown by the -p dump
     Symbol* nextSameName = nullptr;       // later entry of the same name (lookup index)
 };
+
+// The segment of an address label (its flags less the two flag bits).
+constexpr int segmentOf(const Symbol& s)
+{
+    return s.flags >> SYM_SEGMENT_SHIFT;
+}
 
 // "MNEMONIC", "PSUDOOP", ... for codes 1 to 11, "ILLEGAL" otherwise.
 const char* symbolTypeName(unsigned type);

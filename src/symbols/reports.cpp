@@ -114,7 +114,7 @@ void writeSymbolListing(Assembler& as, TextStream& stream)
             column = 0;
         }
         writeSegmentInfo(as, stream, n);
-        group([n](const Symbol& s) { return (s.flags & SYM_ADDRESS) != 0 && (s.flags >> 2) == n; });
+        group([n](const Symbol& s) { return (s.flags & SYM_ADDRESS) != 0 && segmentOf(s) == n; });
     }
 }
 

@@ -57,7 +57,7 @@ TEST(ReportError, ErrorLineForms)
         d.st.lineNumber = c.line;
         d.st.quietMode = c.quiet;
         d.st.currentFileName = "test.a85";
-        EXPECT_EQ(d.diag.reportError("Label '%s' : Undefined", "LOOP"), 0);
+        d.diag.reportError("Label '%s' : Undefined", "LOOP");
         EXPECT_EQ(d.out.text(), c.expected);
         std::string crlf = c.expected;
         crlf.insert(crlf.size() - 1, "\r");
