@@ -230,20 +230,19 @@ int FuzzFileSystem::close(FILE* file)
     if (w == writers_.end())
         return MemoryFileSystem::close(file);
     int rc = std::fclose(file);
-    closed_[w->second->path] = std::move(w->second->sink);
+    cut_[w->second->path] = w->second->sink.truncated;
+    keepClosed(w->second->path, std::move(w->second->sink.data));
     writers_.erase(w);
     return rc;
 }
 
 int FuzzFileSystem::commit(const std::string& path)
 {
-    auto it = closed_.find(path);
-    if (it == closed_.end())
-        return MemoryFileSystem::commit(path);
-    files[path] = std::move(it->second.data);
-    truncated[path] = it->second.truncated;
-    closed_.erase(it);
-    return 0;
+    int rc = MemoryFileSystem::commit(path);
+    if (rc == 0)
+        truncated[path] = cut_[path];
+    cut_.erase(path);
+    return rc;
 }
 
 void FuzzFileSystem::discard(const std::string& path)
@@ -254,7 +253,7 @@ void FuzzFileSystem::discard(const std::string& path)
             break;
         }
     }
-    closed_.erase(path);
+    cut_.erase(path);
     MemoryFileSystem::discard(path);
 }
 

@@ -60,7 +60,7 @@ private:
         Sink sink;
     };
     std::map<FILE*, std::unique_ptr<Writer>> writers_;
-    std::map<std::string, Sink> closed_;  // closed new versions by path
+    std::map<std::string, bool> cut_;  // closed new versions cut at the limit
 };
 
 // What a run wrote to the console.  Only the first megabyte of each stream

@@ -100,7 +100,7 @@ int MemoryFileSystem::close(FILE* file)
     auto w = writers_.find(file);
     if (w != writers_.end()) {
         int rc = std::fclose(file);
-        closed_[w->second->path] = std::string(w->second->data, w->second->size);
+        keepClosed(w->second->path, std::string(w->second->data, w->second->size));
         std::free(w->second->data);
         writers_.erase(w);
         return rc;

@@ -66,6 +66,11 @@ public:
 
     std::map<std::string, std::string> files;
 
+protected:
+    // Keeps a closed new version of path until it is committed or dropped
+    // (for file systems that write their streams elsewhere).
+    void keepClosed(const std::string& path, std::string data) { closed_[path] = std::move(data); }
+
 private:
     struct Writer {
         std::string path;
