@@ -17,6 +17,9 @@ namespace {
 // a line made by macro arguments, macro and include nesting.  A source beyond them is refused, never looped on.
 constexpr long WORK_LIMIT = 30'000;
 constexpr size_t LINE_LIMIT = 4000;
+// The longest line that zavro reads as one (it reads 199 characters at a
+// time, the line end included), with room to spare.
+constexpr size_t LINE_FIT = 190;
 constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
 
@@ -251,6 +254,8 @@ private:
     std::optional<std::string> convertOperands(const std::string& opU, const std::vector<Token>& operands,
                                                std::string& why);
     std::string freshName(const std::string& stem);
+    void chunkComment(const std::string& line, std::string& text);
+    std::vector<std::string> fitLine(const std::string& line, const std::string& comment);
 
     Dialect d_;
     const FileReader& reader_;
@@ -1363,6 +1368,53 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
     return false;
 }
 
+// zavro reads a longer line in pieces, each a line of its own: a long
+// comment is cut into comment lines.
+void Porter::chunkComment(const std::string& line, std::string& text)
+{
+    size_t k = 0;
+    while (k < line.size()) {
+        const size_t n = std::min(LINE_FIT - (k == 0 ? 0 : 1), line.size() - k);
+        if (k > 0)
+            text += ';';
+        text.append(line, k, n);
+        text += eol_;
+        k += n;
+    }
+}
+
+// The line as lines that zavro reads whole: a long comment line cut into
+// several, the comment of a long statement moved onto lines of its own
+// before it.  An empty piece stands for a statement that cannot be made to fit.
+std::vector<std::string> Porter::fitLine(const std::string& line, const std::string& comment)
+{
+    if (line.size() <= LINE_FIT)
+        return {line};
+    std::string pieces;
+    if (line[0] == ';' || line[0] == '*') {
+        chunkComment(line, pieces);
+    } else if (!comment.empty() && line.size() > comment.size() &&
+               line.compare(line.size() - comment.size(), comment.size(), comment) == 0) {
+        std::string statement = line.substr(0, line.size() - comment.size());
+        while (!statement.empty() && (statement.back() == ' ' || statement.back() == '\t'))
+            statement.pop_back();
+        if (statement.size() > LINE_FIT)
+            return {""};
+        chunkComment(comment, pieces);
+        pieces += statement + eol_;
+    } else {
+        return {""};
+    }
+    std::vector<std::string> out;
+    size_t k = 0;
+    while (k < pieces.size()) {
+        const size_t e = pieces.find(eol_, k);
+        out.push_back(pieces.substr(k, e - k));
+        k = e + eol_.size();
+    }
+    return out;
+}
+
 void Porter::convertFile(size_t index)
 {
     std::vector<Stmt>& stmts = outs_[index];
@@ -1475,14 +1527,16 @@ void Porter::convertFile(size_t index)
                 open.pop_back();
             }
         }
+        const std::string comment = s.kind == Kind::Convert ? splitFields(s.text, d_).comment : std::string();
         for (const std::string& line : lines) {
-            if (line.size() > 199 && line.compare(0, std::string(refusedMarker).size(), refusedMarker) != 0 &&
-                line[0] != ';') {
-                problem(s.file, s.line, "the converted line is longer than zavro's 199 characters");
-                text += refusedMarker + s.text + eol_;
-                continue;
+            for (const std::string& piece : fitLine(line, comment)) {
+                if (piece.empty()) {
+                    problem(s.file, s.line, "the converted line is longer than zavro reads as one line");
+                    chunkComment(refusedMarker + s.text, text);
+                    continue;
+                }
+                text += piece + eol_;
             }
-            text += line + eol_;
         }
         if (s.kind != Kind::Convert || lines.size() != 1 || lines[0] != s.text)
             ++res_.linesChanged;

@@ -268,6 +268,31 @@ TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
     }
 }
 
+TEST(PortRules, LongLinesAreCutWhereZavroWouldReadThemInPieces)
+{
+    // zavro reads a line of more than 199 characters as several lines.
+    const std::string longComment = ";" + std::string(300, 'x');
+    port::PortResult r = convert(longComment + "\n\tNOP\t;" + std::string(250, 'y'), Dialect::Cpm);
+    EXPECT_TRUE(r.problems.empty());
+    const std::vector<std::string> lines = body(r.files[0].text);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), 190u);
+    EXPECT_EQ(lines[0] + lines[1].substr(1), longComment);
+    EXPECT_EQ(lines[2][0], ';');
+    EXPECT_EQ(lines[3][0], ';');
+    EXPECT_EQ(lines[4], "\tNOP");
+
+    std::string db = "\tDB\t1";
+    for (int i = 0; i < 100; ++i)
+        db += ",1";
+    r = convert(db, Dialect::Cpm);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].reason.find("longer than zavro reads"), std::string::npos);
+    for (const std::string& line : body(r.files[0].text))
+        EXPECT_EQ(line[0], ';');
+}
+
 TEST(PortRules, IncludedFilesAreConvertedIntoTheirOwnFiles)
 {
     const std::map<std::string, std::string> files = {
