@@ -255,7 +255,7 @@ private:
                                                std::string& why);
     std::string freshName(const std::string& stem);
     void chunkComment(const std::string& line, std::string& text);
-    std::vector<std::string> fitLine(const std::string& line, const std::string& comment);
+    std::optional<std::vector<std::string>> fitLine(const std::string& line, const std::string& comment);
 
     Dialect d_;
     const FileReader& reader_;
@@ -1385,11 +1385,11 @@ void Porter::chunkComment(const std::string& line, std::string& text)
 
 // The line as lines that zavro reads whole: a long comment line cut into
 // several, the comment of a long statement moved onto lines of its own
-// before it.  An empty piece stands for a statement that cannot be made to fit.
-std::vector<std::string> Porter::fitLine(const std::string& line, const std::string& comment)
+// before it.  Nothing when the statement cannot be made to fit.
+std::optional<std::vector<std::string>> Porter::fitLine(const std::string& line, const std::string& comment)
 {
     if (line.size() <= LINE_FIT)
-        return {line};
+        return std::vector<std::string>{line};
     std::string pieces;
     if (line[0] == ';' || line[0] == '*') {
         chunkComment(line, pieces);
@@ -1399,11 +1399,11 @@ std::vector<std::string> Porter::fitLine(const std::string& line, const std::str
         while (!statement.empty() && (statement.back() == ' ' || statement.back() == '\t'))
             statement.pop_back();
         if (statement.size() > LINE_FIT)
-            return {""};
+            return std::nullopt;
         chunkComment(comment, pieces);
         pieces += statement + eol_;
     } else {
-        return {""};
+        return std::nullopt;
     }
     std::vector<std::string> out;
     size_t k = 0;
@@ -1529,14 +1529,14 @@ void Porter::convertFile(size_t index)
         }
         const std::string comment = s.kind == Kind::Convert ? splitFields(s.text, d_).comment : std::string();
         for (const std::string& line : lines) {
-            for (const std::string& piece : fitLine(line, comment)) {
-                if (piece.empty()) {
-                    problem(s.file, s.line, "the converted line is longer than zavro reads as one line");
-                    chunkComment(refusedMarker + s.text, text);
-                    continue;
-                }
-                text += piece + eol_;
+            auto pieces = fitLine(line, comment);
+            if (!pieces) {
+                problem(s.file, s.line, "the converted line is longer than zavro reads as one line");
+                chunkComment(refusedMarker + s.text, text);
+                continue;
             }
+            for (const std::string& piece : *pieces)
+                text += piece + eol_;
         }
         if (s.kind != Kind::Convert || lines.size() != 1 || lines[0] != s.text)
             ++res_.linesChanged;

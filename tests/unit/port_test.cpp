@@ -94,7 +94,7 @@ const Case cases[] = {
     {Dialect::Cpm, "\tRST\t7", "\tRST\t7"},
     // Statement separators, comment lines, labels out of column 1.
     {Dialect::Cpm, "\tMVI\tA,1 ! RET\t;two", "\tMVI\tA,1 \n\t RET\t;two"},
-    {Dialect::Cpm, "* a comment\n; another", "* a comment\n; another"},
+    {Dialect::Cpm, "* a comment\n\n; another\n\tNOP", "* a comment\n\n; another\n\tNOP"},
     {Dialect::M80, "  here:\tnop", "here:\tnop"},
     // Expressions: precedence and operators.
     {Dialect::Cpm, "\tMVI\tA,X MOD 10\nX\tEQU\t5", "\tMVI\tA,X%10\nX\tEQU\t5"},
