@@ -1181,6 +1181,11 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
                 gap += c;
         head += gap;
         if (f.op.empty()) {
+            const std::string rest = trim(joinTokens(f.operands));
+            if (!rest.empty()) {
+                why = "unexpected '" + rest + "' after the label";
+                return false;
+            }
             if (!f.comment.empty() && gap.empty())
                 head += "\t";
             lines.push_back(head + f.comment);
@@ -1271,6 +1276,8 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
         z = "IF";
     else if (u == "ENDC")
         z = "ENDIF";
+    else if (u == "PAGELENGTH" || u == "PAGEWIDTH")
+        z = u;  // from $ controls
     if (!z.empty()) {
         if ((z == "EQU" || z == "SET") && f.label.empty()) {
             why = f.op + " without a name";

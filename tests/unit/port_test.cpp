@@ -110,6 +110,7 @@ const Case cases[] = {
     {Dialect::M80, "\tend\tstart\nstart:\tnop", "\tend\t;start address start\n;start:\tnop"},
     {Dialect::Cpm, "\tPAGE\n\tPAGE\t60", "\tEJECT\n\tPAGELENGTH\t60"},
     {Dialect::Asm80, "$TITLE('Test') NOLIST", ";$TITLE('Test') NOLIST\n\tTITLE\tTest\n\tNOLIST"},
+    {Dialect::Asm80, "$MOD85 PAGELENGTH(60)", ";$MOD85 PAGELENGTH(60)\n\tPAGELENGTH\t60"},
     {Dialect::M80, "\tdc\t'AB'", "\tdb\t041H,0C2H"},
     // Conditionals: known ones settled, others kept flat or guarded.
     {Dialect::Cpm, "F\tEQU\t1\n\tIF\tF\n\tIF\tF-1\n\tNOP\n\tENDIF\n\tRET\n\tENDIF",
@@ -256,6 +257,7 @@ TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
         {Dialect::Cpm, "\tREPT\t65535\n\tREPT\t65535\n\tNOP\n\tENDM\n\tENDM", 2, "exceeds"},
         {Dialect::Cpm, "\tINCLUDE\tNONE.LIB", 1, "cannot read included file"},
         {Dialect::Cpm, "\tMOV\tA,7", 1, "register operand expected"},
+        {Dialect::Cpm, "LAB\t5", 1, "after the label"},
     };
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.source);
