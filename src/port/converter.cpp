@@ -23,22 +23,6 @@ constexpr size_t LINE_FIT = 190;
 constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
 
-const char* const MNEMONICS[] = {
-    "MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG", "ADD", "ADI", "ADC", "ACI", "SUB",
-    "SUI", "SBB", "SBI", "INR", "DCR", "INX", "DCX", "DAD", "DAA", "ANA", "ANI", "ORA", "ORI", "XRA", "XRI",
-    "CMP", "CPI", "RLC", "RRC", "RAL", "RAR", "CMA", "CMC", "STC", "JMP", "JNZ", "JZ", "JNC", "JC", "JPO",
-    "JPE", "JP", "JM", "CALL", "CNZ", "CZ", "CNC", "CC", "CPO", "CPE", "CP", "CM", "RET", "RNZ", "RZ", "RNC",
-    "RC", "RPO", "RPE", "RP", "RM", "RST", "PCHL", "PUSH", "POP", "XTHL", "SPHL", "IN", "OUT", "EI", "DI",
-    "HLT", "NOP", "RIM", "SIM"};
-
-bool isMnemonic(const std::string& u)
-{
-    for (const char* m : MNEMONICS)
-        if (u == m)
-            return true;
-    return false;
-}
-
 // Register operands before the expression (or alone) of each mnemonic.
 int registerOperands(const std::string& u)
 {

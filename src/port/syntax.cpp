@@ -154,20 +154,33 @@ std::string nameKey(const std::string& name, Dialect d)
     return key;
 }
 
+bool isMnemonic(const std::string& u)
+{
+    static const char* const mnemonics[] = {
+        "MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG", "ADD", "ADI", "ADC", "ACI",
+        "SUB", "SUI", "SBB", "SBI", "INR", "DCR", "INX", "DCX", "DAD", "DAA", "ANA", "ANI", "ORA", "ORI", "XRA",
+        "XRI", "CMP", "CPI", "RLC", "RRC", "RAL", "RAR", "CMA", "CMC", "STC", "JMP", "JNZ", "JZ", "JNC", "JC",
+        "JPO", "JPE", "JP", "JM", "CALL", "CNZ", "CZ", "CNC", "CC", "CPO", "CPE", "CP", "CM", "RET", "RNZ", "RZ",
+        "RNC", "RC", "RPO", "RPE", "RP", "RM", "RST", "PCHL", "PUSH", "POP", "XTHL", "SPHL", "IN", "OUT", "EI",
+        "DI", "HLT", "NOP", "RIM", "SIM"};
+    for (const char* m : mnemonics)
+        if (u == m)
+            return true;
+    return false;
+}
+
 namespace {
 
+// Directives of the source dialects that may stand in column 1 without
+// being a label.
 bool isOperationWord(const std::string& upperWord)
 {
     static const char* const words[] = {
-        "MOV", "MVI", "LXI", "LDA", "STA", "LHLD", "SHLD", "LDAX", "STAX", "XCHG", "ADD", "ADI", "ADC", "ACI",
-        "SUB", "SUI", "SBB", "SBI", "INR", "DCR", "INX", "DCX", "DAD", "DAA", "ANA", "ANI", "ORA", "ORI",
-        "XRA", "XRI", "CMP", "CPI", "RLC", "RRC", "RAL", "RAR", "CMA", "CMC", "STC", "JMP", "JNZ", "JZ",
-        "JNC", "JC", "JPO", "JPE", "JP", "JM", "CALL", "CNZ", "CZ", "CNC", "CC", "CPO", "CPE", "CP", "CM",
-        "RET", "RNZ", "RZ", "RNC", "RC", "RPO", "RPE", "RP", "RM", "RST", "PCHL", "PUSH", "POP", "XTHL",
-        "SPHL", "IN", "OUT", "EI", "DI", "HLT", "NOP", "RIM", "SIM", "ORG", "EQU", "SET", "DB", "DW", "DS",
-        "END", "IF", "ELSE", "ENDIF", "MACRO", "ENDM", "TITLE", "PAGE", "DEFB", "DEFW", "DEFS", "DEFM",
-        "DEFL", "ASEG", "CSEG", "DSEG", "REPT", "IRP", "IRPC", "LOCAL", "EXITM", "MACLIB", "INCLUDE",
-        "NAME", "PUBLIC", "EXTRN", "EXTERNAL", "ENTRY", "SUBTTL", "EJECT", "LIST", "NOLIST"};
+        "ORG", "EQU", "SET", "DB", "DW", "DS", "END", "IF", "ELSE", "ENDIF", "MACRO", "ENDM", "TITLE", "PAGE",
+        "DEFB", "DEFW", "DEFS", "DEFM", "DEFL", "ASEG", "CSEG", "DSEG", "REPT", "IRP", "IRPC", "LOCAL", "EXITM",
+        "MACLIB", "INCLUDE", "NAME", "PUBLIC", "EXTRN", "EXTERNAL", "ENTRY", "SUBTTL", "EJECT", "LIST", "NOLIST"};
+    if (isMnemonic(upperWord))
+        return true;
     for (const char* w : words)
         if (upperWord == w)
             return true;

@@ -40,6 +40,9 @@ std::string nameKey(const std::string& name, Dialect d);
 std::string upper(std::string s);
 std::string lower(std::string s);
 
+// Whether the upper-case word is an 8080 or 8085 mnemonic.
+bool isMnemonic(const std::string& upperWord);
+
 // One statement: [label[:]] [operation] [operands] [;comment].
 struct Fields {
     std::string indent;       // blanks before the label or the operation
