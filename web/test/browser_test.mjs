@@ -358,6 +358,7 @@ async function main() {
         [{ debug: true, offset: '0100H' }, 'click'],
         [{ format: 'bin', offset: '0F000H' }, 'click'],
         [{ extra: '-w8 -n -s -x' }, 'keys'],
+        [{ extra: '-c' }, 'click'],
       ];
       for (const [o, how] of variants)
         await compareWithNative(page, `${all[0].main} ${JSON.stringify(o)}`, all[0].files, o, how);
@@ -370,6 +371,9 @@ async function main() {
     await compareWithNative(page, 'program with errors', errorFiles, {}, 'keys');
     await checkErrorLinks(page, 'program with errors', errorFiles, {}, 'console');
     await checkErrorLinks(page, 'program with errors', errorFiles, {}, 'listing');
+    await compareWithNative(page, 'program with errors, listing on the console', errorFiles, { extra: '-c' });
+    same('no listing file with -c', '', await page.textContent('#listing'));
+    await checkErrorLinks(page, 'program with errors, listing on the console', errorFiles, { extra: '-c' }, 'console');
 
     // A program with an include tab; errors in both files.
     const includeFiles = [{ name: 'withinc.a85', text: INCLUDE_MAIN }, { name: 'ports.inc', text: INCLUDE_FILE }];
