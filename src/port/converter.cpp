@@ -179,6 +179,7 @@ struct Stmt {
     std::string text;
     int file;
     int line;
+    Fields fields;  // of a statement to convert
 };
 
 struct SrcLine {
@@ -217,12 +218,16 @@ private:
     void include(const std::string& name, bool library, const Fields& f, const SrcLine& l, int out);
     void control(const SrcLine& l, int out);
     std::vector<SrcLine> substitute(const std::vector<SrcLine>& body, const std::map<std::string, std::string>& names,
-                                    const SrcLine& at);
+                                    const std::vector<std::string>& locals, const SrcLine& at);
     std::string substituteLine(const std::string& line, const std::map<std::string, std::string>& names);
     bool dead() const;
     bool maybe() const;
     std::optional<uint16_t> value(const std::vector<Token>& tokens, std::string* why);
-    void emit(int out, Kind k, const std::string& text, const SrcLine& l) { outs_[static_cast<size_t>(out)].push_back({k, text, l.file, l.line}); }
+    void emit(int out, Kind k, const std::string& text, const SrcLine& l)
+    {
+        outs_[static_cast<size_t>(out)].push_back(
+            {k, text, l.file, l.line, k == Kind::Convert ? splitFields(text, d_) : Fields()});
+    }
     void comment(int out, const SrcLine& l, bool top) { if (top) emit(out, Kind::Verbatim, ";" + l.text, l); }
     void refuse(int out, const SrcLine& l, const std::string& why);
     void problem(int file, int line, const std::string& why);
@@ -383,12 +388,11 @@ Flow Porter::processOne(const std::vector<SrcLine>& lines, size_t& i, int out, b
         return processLines(sub, out, top);
     }
     bool unterminated = false;
-    tokenize(text, d_, &unterminated);
+    const Fields f = splitFields(text, d_, &unterminated);
     if (unterminated) {
         refuse(out, l, "a string is not closed");
         return Flow::Normal;
     }
-    const Fields f = splitFields(text, d_);
     const std::string opU = upper(f.op);
 
     if (opU == "MACRO" || opU == "REPT" || opU == "IRP" || opU == "IRPC") {
@@ -703,28 +707,38 @@ std::string Porter::substituteLine(const std::string& line, const std::map<std::
     return out;
 }
 
-std::vector<SrcLine> Porter::substitute(const std::vector<SrcLine>& body,
-                                        const std::map<std::string, std::string>& names, const SrcLine& at)
+// The LOCAL names of a body (not those of blocks nested in it).
+std::vector<std::string> localNames(const std::vector<SrcLine>& body, Dialect d)
 {
-    std::map<std::string, std::string> all = names;
-    // LOCAL names get a new spelling in every expansion.
+    std::vector<std::string> names;
     int depth = 0;
     for (const SrcLine& b : body) {
-        const Fields f = splitFields(b.text, d_);
+        const Fields f = splitFields(b.text, d);
         const std::string o = upper(f.op);
         if (o == "MACRO" || o == "REPT" || o == "IRP" || o == "IRPC")
             ++depth;
         else if (o == "ENDM")
             --depth;
         else if (o == "LOCAL" && depth == 0) {
-            auto locals = splitArguments(joinTokens(f.operands), d_);
+            auto locals = splitArguments(joinTokens(f.operands), d);
             if (locals)
-                for (const std::string& n : *locals) {
-                    char buf[32];
-                    std::snprintf(buf, sizeof buf, "??%04d", ++localCounter_);
-                    all[upper(n)] = buf;
-                }
+                for (const std::string& n : *locals)
+                    names.push_back(upper(n));
         }
+    }
+    return names;
+}
+
+std::vector<SrcLine> Porter::substitute(const std::vector<SrcLine>& body,
+                                        const std::map<std::string, std::string>& names,
+                                        const std::vector<std::string>& locals, const SrcLine& at)
+{
+    std::map<std::string, std::string> all = names;
+    // LOCAL names get a new spelling in every expansion.
+    for (const std::string& n : locals) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "??%04d", ++localCounter_);
+        all[n] = buf;
     }
     std::vector<SrcLine> out;
     for (const SrcLine& b : body)
@@ -743,10 +757,11 @@ Flow Porter::repeatBody(const std::vector<SrcLine>& body,
         return Flow::Abort;
     }
     Flow result = Flow::Normal;
+    const std::vector<std::string> locals = localNames(body, d_);
     for (const auto& names : rounds) {
         const size_t base = conds_.size();
         const SrcLine at = body.empty() ? SrcLine{"", -1, 0} : body[0];
-        Flow f = processLines(substitute(body, names, at), out, false);
+        Flow f = processLines(substitute(body, names, locals, at), out, false);
         conds_.resize(std::min(conds_.size(), base));
         if (f == Flow::Abort) {
             result = f;
@@ -800,7 +815,7 @@ Flow Porter::expandMacro(const std::string& key, const Fields& f, const SrcLine&
     const size_t base = conds_.size();
     // Copy the body: a nested definition may replace this macro meanwhile.
     const std::vector<SrcLine> body = m.body;
-    Flow r = processLines(substitute(body, names, l), out, false);
+    Flow r = processLines(substitute(body, names, localNames(body, d_), l), out, false);
     conds_.resize(std::min(conds_.size(), base));
     --nesting_;
     return r == Flow::Abort ? r : Flow::Normal;
@@ -945,7 +960,7 @@ void Porter::collectNames(const Stmt& s)
 {
     if (s.kind != Kind::Convert)
         return;
-    const Fields f = splitFields(s.text, d_);
+    const Fields& f = s.fields;
     if (!f.label.empty())
         noteName(f.label);
     const std::string u = upper(f.op);
@@ -1154,7 +1169,7 @@ std::optional<std::string> Porter::convertOperands(const std::string& opU, const
 
 bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, std::string& why)
 {
-    const Fields f = splitFields(s.text, d_);
+    const Fields& f = s.fields;
     const std::string u = upper(f.op);
     std::string head;
     if (!f.label.empty()) {
@@ -1429,7 +1444,7 @@ void Porter::convertFile(size_t index)
         for (size_t k = 0; k < stmts.size(); ++k) {
             if (stmts[k].kind != Kind::Convert)
                 continue;
-            const std::string u = upper(splitFields(stmts[k].text, d_).op);
+            const std::string u = upper(stmts[k].fields.op);
             if (u == "IF" || u == "IFT" || u == "COND" || u == "IFE" || u == "IFF") {
                 if (!stack.empty())
                     nested[stack.front()] = 1;
@@ -1456,7 +1471,7 @@ void Porter::convertFile(size_t index)
         } else if (s.kind == Kind::Refused) {
             lines.push_back(refusedMarker + s.text);
         } else {
-            const Fields f = splitFields(s.text, d_);
+            const Fields& f = s.fields;
             const std::string u = upper(f.op);
             const bool opens = u == "IF" || u == "IFT" || u == "COND" || u == "IFE" || u == "IFF";
             const bool guarded = opens ? (open.empty() ? nested[k] != 0 : open.back().guarded)
@@ -1518,7 +1533,7 @@ void Porter::convertFile(size_t index)
                 open.pop_back();
             }
         }
-        const std::string comment = s.kind == Kind::Convert ? splitFields(s.text, d_).comment : std::string();
+        const std::string& comment = s.fields.comment;
         for (const std::string& line : lines) {
             auto pieces = fitLine(line, comment);
             if (!pieces) {

@@ -195,10 +195,10 @@ bool isLabelWord(const std::string& upperWord)
 
 }  // namespace
 
-Fields splitFields(const std::string& line, Dialect d)
+Fields splitFields(const std::string& line, Dialect d, bool* unterminated)
 {
     Fields f;
-    std::vector<Token> t = tokenize(line, d);
+    std::vector<Token> t = tokenize(line, d, unterminated);
     if (!t.empty() && t.back().kind == TokKind::Comment) {
         f.comment = t.back().text;
         t.pop_back();

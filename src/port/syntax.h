@@ -59,7 +59,7 @@ struct Fields {
 // is the label.  Where the operation word is followed by a name and then by
 // one of the words in `labelWords` (EQU, SET, MACRO, ...), the first word
 // is a label although it is not in column 1.
-Fields splitFields(const std::string& line, Dialect d);
+Fields splitFields(const std::string& line, Dialect d, bool* unterminated = nullptr);
 
 // The source dialect's number: value, or nothing when the word is not a
 // number of the dialect.
