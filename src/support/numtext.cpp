@@ -21,6 +21,13 @@ char* hex4(char* out, unsigned value)
 
 char* dec4(char* out, uint32_t value)
 {
+    if (value < 10000) {  // the common case: exactly four digits
+        out[0] = static_cast<char>('0' + value / 1000);
+        out[1] = static_cast<char>('0' + value / 100 % 10);
+        out[2] = static_cast<char>('0' + value / 10 % 10);
+        out[3] = static_cast<char>('0' + value % 10);
+        return out + 4;
+    }
     char digits[10];
     int n = 0;
     do {

@@ -40,7 +40,7 @@ uint16_t SymbolTable::hashName(std::string_view name)
     return static_cast<uint16_t>(static_cast<uint16_t>(sum * 29u) % SYMBOL_SLOTS);
 }
 
-uint32_t SymbolTable::indexHash(std::string_view name)
+inline uint32_t SymbolTable::indexHash(std::string_view name)
 {
     // Eight characters at a time: one multiplication for most names.
     constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
@@ -70,7 +70,7 @@ uint32_t SymbolTable::indexHash(std::string_view name)
     return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 17);
 }
 
-SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
+inline SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
 {
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];

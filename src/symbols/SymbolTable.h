@@ -71,8 +71,9 @@ private:
     static constexpr uint32_t INDEX_SIZE = 4096;  // a power of two above SYMBOL_SLOTS
     static_assert(SYMBOL_SLOTS < UINT16_MAX, "record references are 16 bits");
 
-    static uint32_t indexHash(std::string_view name);
-    IndexEntry* indexFind(std::string_view name, uint32_t hash) const;
+    // Both are on the path of every lookup, so they are inlined there.
+    [[gnu::always_inline]] static inline uint32_t indexHash(std::string_view name);
+    [[gnu::always_inline]] inline IndexEntry* indexFind(std::string_view name, uint32_t hash) const;
     IndexEntry& indexEntryFor(std::string_view name);
     Symbol* record(uint16_t reference) const { return &records_[reference - 1u]; }
     uint16_t referenceOf(const Symbol* s) const { return static_cast<uint16_t>(s - records_.data() + 1); }
