@@ -7,5 +7,8 @@ class Assembler;
 // object file; then ends the listing: segment blocks closed, a last page
 // header, the segment summary on the console, the symbol listing and the
 // summary (undefined labels, errors) in the listing and on the console, the
-// listing file closed, and with -p the macro and symbol dumps.
+// listing file closed, and with -p the macro and symbol dumps.  A failed
+// write or close of the object file or the listing is reported on the
+// standard error stream and sets `outputFailed`; the console then gets no
+// summary.
 void finishRun(Assembler& as);

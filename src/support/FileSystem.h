@@ -61,9 +61,6 @@ public:
     int commit(const std::string& path) override;
     void discard(const std::string& path) override;
 
-    // New versions written and not yet committed or discarded.
-    size_t uncommitted() const { return writers_.size() + closed_.size(); }
-
     std::map<std::string, std::string> files;
 
 protected:
