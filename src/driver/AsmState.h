@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/object_output.h"
 #include "support/TextStream.h"
 
 struct Symbol;
@@ -28,12 +29,6 @@ constexpr uint32_t PLACED_BYTES_PER_PASS_MAX = uint32_t{2} << 20;
 constexpr uint64_t SOURCE_TEXT_PER_PASS_MAX = uint64_t{64} << 20;
 // Bytes that the console and the listing may take in one run.
 constexpr uint64_t TEXT_OUTPUT_MAX = uint64_t{256} << 20;
-
-enum ObjectFormat : uint8_t {
-    INTEL_HEX = 0,
-    BINARY_IMAGE = 1,
-    MOTOROLA_SRECORD = 2,
-};
 
 // Settings that each pass starts from: the values after the options.
 struct PassStartSettings {

@@ -3,10 +3,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "driver/Assembler.h"
 #include "expr/literals.h"
+#include "output/object_output.h"
 #include "support/messages.h"
 #include "support/platform.h"
 
@@ -63,14 +65,11 @@ void parseOptions(Assembler& as, std::string_view text)
         case 'H':
             printUsage(as);
         case 'a': st.quietMode = true; break;
-        case 'b': st.objectFormat = BINARY_IMAGE; break;
         case 'c': st.listFile = &as.console; break;
         case 'd': st.debugSymbols = !st.debugSymbols; break;
         case 'f': st.formFeeds = !st.formFeeds; break;
-        case 'i': st.objectFormat = INTEL_HEX; break;
         case 'I': break;
         case 'l': st.listingOn = !st.listingOn; break;
-        case 'm': st.objectFormat = MOTOROLA_SRECORD; break;
         case 'n': st.sortByName = !st.sortByName; break;
         case 'o': st.objectOn = !st.objectOn; break;
         case 'p': st.printAllSymbols = !st.printAllSymbols; break;
@@ -95,7 +94,10 @@ void parseOptions(Assembler& as, std::string_view text)
             break;
         }
         default:
-            as.errorStream.printf(msg::UNKNOWN_FLAG, letter);
+            if (std::optional<uint8_t> format = objectFormatOfOption(letter))
+                st.objectFormat = *format;
+            else
+                as.errorStream.printf(msg::UNKNOWN_FLAG, letter);
             break;
         }
         if (consumesWord)
@@ -118,9 +120,5 @@ std::string buildFileName(const std::string& name, const char* extension)
 
 const char* objectExtension(uint8_t objectFormat)
 {
-    switch (objectFormat) {
-    case BINARY_IMAGE: return ".bin";
-    case MOTOROLA_SRECORD: return ".mot";
-    default: return ".hex";
-    }
+    return objectFormatRow(objectFormat).extension;
 }

@@ -53,7 +53,6 @@ void runPasses(Assembler& as)
     AsmState& st = as.st;
     as.symbols.addSymbol("_PASS", CONST, 0);
     st.listFile->printf(msg::LISTING_VERSION_LINE, versionText);
-    as.object.text.setFile(st.objectFile);
 
     for (int pass = 1; pass <= 2; ++pass) {
         // Each pass starts from the settings that the options gave.

@@ -8,9 +8,9 @@
 namespace {
 
 // ":" count, address, type 00, data, checksum (two's complement of the sum).
-void writeHexRecord(ObjectText& text, const PendingRecord& r)
+static_assert(1 + 2 + 4 + 2 + 2 * HEX_RECORD_MAX + 2 + 1 <= RECORD_TEXT_MAX);
+size_t writeHexRecord(char* buf, const PendingRecord& r)
 {
-    char buf[64];
     char* p = buf;
     *p++ = ':';
     p = numtext::hex2(p, r.count);
@@ -23,7 +23,7 @@ void writeHexRecord(ObjectText& text, const PendingRecord& r)
     }
     p = numtext::hex2(p, (0u - sum) & 0xFF);
     *p++ = '\n';
-    text.append(buf, static_cast<size_t>(p - buf));
+    return static_cast<size_t>(p - buf);
 }
 
 const RecordFormat kIntelHex = {HEX_RECORD_MAX, msg::HEX_ALLOCATION_FAILURE,

@@ -1,6 +1,7 @@
 #include "output/object_output.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "driver/Assembler.h"
@@ -8,6 +9,31 @@
 #include "output/intel_hex.h"
 #include "output/srecords.h"
 #include "support/messages.h"
+
+namespace {
+
+// In the order of ObjectFormat.
+const ObjectFormatRow kObjectFormats[] = {
+    {'i', ".hex", writeIntelHex},
+    {'b', ".bin", writeBinaryImage},
+    {'m', ".mot", writeSRecords},
+};
+
+}  // namespace
+
+const ObjectFormatRow& objectFormatRow(uint8_t format)
+{
+    return format < std::size(kObjectFormats) ? kObjectFormats[format] : kObjectFormats[INTEL_HEX];
+}
+
+std::optional<uint8_t> objectFormatOfOption(char letter)
+{
+    for (uint8_t f = 0; f < std::size(kObjectFormats); ++f) {
+        if (kObjectFormats[f].option == letter)
+            return f;
+    }
+    return std::nullopt;
+}
 
 std::unique_ptr<uint8_t[]> allocateFarBlock(size_t units)
 {
@@ -21,22 +47,22 @@ bool ObjectText::allocate()
     return block_ != nullptr;
 }
 
-void ObjectText::append(const char* text, size_t length)
+void ObjectText::append(TextStream& sink, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         size_t need = text[i] == '\n' ? 2 : 1;
         if (fill_ + need > OBJECT_TEXT_SIZE)
-            writeOut();
+            writeOut(sink);
         if (text[i] == '\n')
             block_[fill_++] = '\r';
         block_[fill_++] = text[i];
     }
 }
 
-void ObjectText::writeOut()
+void ObjectText::writeOut(TextStream& sink)
 {
-    if (file_ != nullptr && fill_ != 0)
-        file_->writeRaw(block_.get(), fill_);
+    if (fill_ != 0)
+        sink.writeRaw(block_.get(), fill_);
     fill_ = 0;
 }
 
@@ -48,11 +74,7 @@ void emitObject(Assembler& as, TextStream* stream, uint16_t address, uint8_t byt
         return;
     if (!end)
         as.st.objectReceivedBytes = true;
-    switch (as.st.objectFormat) {
-    case BINARY_IMAGE: writeBinaryImage(as, *stream, address, byte, end); break;
-    case MOTOROLA_SRECORD: writeSRecords(as, *stream, address, byte, end); break;
-    default: writeIntelHex(as, *stream, address, byte, end); break;
-    }
+    objectFormatRow(as.st.objectFormat).writer(as, *stream, address, byte, end);
 }
 
 void writeDebugSymbols(Assembler& as, TextStream& stream)

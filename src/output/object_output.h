@@ -5,10 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "support/TextStream.h"
 
 class Assembler;
+
+// The object formats, in the order of their rows (objectFormatRow).
+enum ObjectFormat : uint8_t {
+    INTEL_HEX = 0,
+    BINARY_IMAGE = 1,
+    MOTOROLA_SRECORD = 2,
+};
 
 constexpr int HEX_RECORD_MAX = 16;
 constexpr int SREC_RECORD_MAX = 26;
@@ -25,21 +33,19 @@ struct PendingRecord {
 };
 
 // Text of the object file, collected in a 64 KiB block.  Line feeds are
-// stored as CR LF.  A text longer than the block is passed on to the file
+// stored as CR LF.  A text longer than the block is passed on to the sink
 // block by block, so the file receives the same bytes in the same order.
 class ObjectText {
 public:
     bool allocated() const { return block_ != nullptr; }
     bool allocate();  // false when the memory is not available
-    void append(const char* text, size_t length);
-    void setFile(TextStream* file) { file_ = file; }
-    // Writes what is collected to the file, without newline translation.
-    void writeOut();
+    void append(TextStream& sink, const char* text, size_t length);
+    // Writes what is collected to the sink, without newline translation.
+    void writeOut(TextStream& sink);
 
 private:
     std::unique_ptr<char[]> block_;
     size_t fill_ = 0;
-    TextStream* file_ = nullptr;
 };
 
 // The memory image of the binary writer.
@@ -57,6 +63,23 @@ struct ObjectOutput {
 
 // A block of units x 16 bytes, or null when the memory is not available.
 std::unique_ptr<uint8_t[]> allocateFarBlock(size_t units);
+
+// The writer of an object format: takes one code byte (end false) or the end
+// mark (end true) and writes into the one sink it is given.
+using ObjectWriter = void (*)(Assembler& as, TextStream& sink, uint16_t address, uint8_t byte, bool end);
+
+// An object format: its option letter, the extension of its file and its
+// writer.
+struct ObjectFormatRow {
+    char option;
+    const char* extension;
+    ObjectWriter writer;
+};
+
+// The row of an ObjectFormat (Intel HEX for any other number).
+const ObjectFormatRow& objectFormatRow(uint8_t format);
+// The ObjectFormat whose option letter this is, if any.
+std::optional<uint8_t> objectFormatOfOption(char letter);
 
 // Hands one code byte (end false) or the end mark (end true) to the writer
 // of the selected object format.

@@ -2,7 +2,7 @@
 
 #include "driver/Assembler.h"
 
-void writeTextRecords(Assembler& as, TextStream&, uint16_t address, uint8_t byte, bool end,
+void writeTextRecords(Assembler& as, TextStream& sink, uint16_t address, uint8_t byte, bool end,
                       const RecordFormat& format)
 {
     ObjectText& text = as.object.text;
@@ -14,15 +14,17 @@ void writeTextRecords(Assembler& as, TextStream&, uint16_t address, uint8_t byte
     bool continues = !p.first && !end && address == static_cast<uint16_t>(p.lastAddress + 1) &&
                      p.count < format.maxBytes;
     if (!continues) {
-        if (p.count != 0)
-            format.writeRecord(text, p);
+        if (p.count != 0) {
+            char record[RECORD_TEXT_MAX];
+            text.append(sink, record, format.formatRecord(record, p));
+        }
         p.count = 0;
         p.address = address;
         p.first = false;
     }
     if (end) {
-        text.append(format.endRecord, std::char_traits<char>::length(format.endRecord));
-        text.writeOut();
+        text.append(sink, format.endRecord, std::char_traits<char>::length(format.endRecord));
+        text.writeOut(sink);
         return;
     }
     p.bytes[p.count++] = byte;

@@ -5,15 +5,21 @@
 
 #include <cstdint>
 
+#include <cstddef>
+
 class Assembler;
 class TextStream;
 struct PendingRecord;
-class ObjectText;
+
+// The longest text record of either format, its line feed included.
+constexpr size_t RECORD_TEXT_MAX = 80;
 
 struct RecordFormat {
     int maxBytes;
     const char* allocationFailure;
-    void (*writeRecord)(ObjectText& text, const PendingRecord& record);
+    // Writes the text of one data record, line feed included, into out
+    // (RECORD_TEXT_MAX bytes); returns its length.
+    size_t (*formatRecord)(char* out, const PendingRecord& record);
     const char* endRecord;
 };
 

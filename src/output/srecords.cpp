@@ -8,9 +8,9 @@
 namespace {
 
 // "S1", count + 3, address, data, checksum (ones' complement of the sum).
-void writeSRecord(ObjectText& text, const PendingRecord& r)
+static_assert(2 + 2 + 4 + 2 * SREC_RECORD_MAX + 2 + 1 <= RECORD_TEXT_MAX);
+size_t writeSRecord(char* buf, const PendingRecord& r)
 {
-    char buf[80];
     char* p = buf;
     *p++ = 'S';
     *p++ = '1';
@@ -24,7 +24,7 @@ void writeSRecord(ObjectText& text, const PendingRecord& r)
     }
     p = numtext::hex2(p, (sum & 0xFF) ^ 0xFF);
     *p++ = '\n';
-    text.append(buf, static_cast<size_t>(p - buf));
+    return static_cast<size_t>(p - buf);
 }
 
 const RecordFormat kSRecords = {SREC_RECORD_MAX, msg::SRECORD_ALLOCATION_FAILURE,
