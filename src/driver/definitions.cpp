@@ -3,6 +3,7 @@
 #include "driver/Assembler.h"
 #include "support/FileSystem.h"
 #include "support/SourceReader.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ OpcodeEntry parseEncoding(const char* p)
 
 std::string definitionFilePath(const std::string& programPath)
 {
-    size_t slash = programPath.find_last_of('/');
-    std::string dir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
-    return dir + "8085.defs";
+    return programPath.substr(0, platform::fileNameStart(programPath)) + "8085.defs";
 }
 
 std::string findDefinitionFile(FileSystem& fs, const std::string& folder)

@@ -11,7 +11,8 @@
 int main(int argc, char** argv)
 {
     platform::installSignalCleanup();
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    platform::prepareConsole();
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     RealFileSystem fileSystem;
     Assembler assembler(fileSystem, stdout, stderr, stdin);
     return assembler.run(arguments, std::getenv("ZAVRO"),

@@ -110,9 +110,7 @@ void parseOptions(Assembler& as, std::string_view text)
 
 std::string buildFileName(const std::string& name, const char* extension)
 {
-    size_t lastSlash = name.find_last_of('/');
-    size_t componentStart = lastSlash == std::string::npos ? 0 : lastSlash + 1;
-    size_t dot = name.find('.', componentStart);
+    size_t dot = name.find('.', platform::fileNameStart(name));
     std::string result = name.substr(0, dot);
     result += extension;
     return result;

@@ -1,6 +1,7 @@
 #include "support/TextStream.h"
 
 #include "support/messages.h"
+#include "support/platform.h"
 
 #include <cstring>
 #include <string>
@@ -15,8 +16,8 @@ bool TextStream::accept(size_t length)
     exhausted_ = true;
     for (const char* p = msg::OUTPUT_LIMIT_REACHED; *p != '\0'; ++p) {
         if (*p == '\n' && crlf_)
-            putc_unlocked('\r', file_);
-        putc_unlocked(*p, file_);
+            platform::putUnlocked('\r', file_);
+        platform::putUnlocked(*p, file_);
     }
     return false;
 }
@@ -26,8 +27,8 @@ void TextStream::put(char c)
     if (!accept(1))
         return;
     if (c == '\n' && crlf_)
-        putc_unlocked('\r', file_);
-    putc_unlocked(c, file_);
+        platform::putUnlocked('\r', file_);
+    platform::putUnlocked(c, file_);
 }
 
 void TextStream::write(const char* text, size_t length)
@@ -35,18 +36,18 @@ void TextStream::write(const char* text, size_t length)
     if (!accept(length))
         return;
     if (!crlf_) {
-        fwrite_unlocked(text, 1, length, file_);
+        platform::writeUnlocked(text, length, file_);
         return;
     }
     const char* end = text + length;
     while (text < end) {
         const char* nl = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
         if (nl == nullptr) {
-            fwrite_unlocked(text, 1, static_cast<size_t>(end - text), file_);
+            platform::writeUnlocked(text, static_cast<size_t>(end - text), file_);
             return;
         }
-        fwrite_unlocked(text, 1, static_cast<size_t>(nl - text), file_);
-        fwrite_unlocked("\r\n", 1, 2, file_);
+        platform::writeUnlocked(text, static_cast<size_t>(nl - text), file_);
+        platform::writeUnlocked("\r\n", 2, file_);
         text = nl + 1;
     }
 }
@@ -83,7 +84,7 @@ void TextStream::writeRaw(const char* data, size_t length)
 {
     if (!accept(length))
         return;
-    fwrite_unlocked(data, 1, length, file_);
+    platform::writeUnlocked(data, length, file_);
 }
 
 void TextStream::flush()

@@ -81,8 +81,7 @@ extern "C" void removeWatchedAndEnd(int signal)
 
 std::string folderOf(const std::string& path)
 {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return path.substr(0, fileNameStart(path));
 }
 
 Replacement inPlace(const std::string& path)
@@ -94,6 +93,24 @@ Replacement inPlace(const std::string& path)
 }
 
 }  // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+void prepareConsole() {}
+
+FILE* openForReading(const std::string& path)
+{
+    return std::fopen(path.c_str(), "rb");
+}
+
+size_t fileNameStart(std::string_view path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
 
 std::string programFolder(const char* argv0)
 {

@@ -1,16 +1,48 @@
 // What the assembler needs from the operating system beyond the standard
-// library: the folder of the running program, whether a stream is a
+// library: the command line and the console streams, file names and
+// reading files, the folder of the running program, whether a stream is a
 // terminal, the clock of the page header, output files replaced only when
 // complete, and the removal of unfinished output files when the process is
-// ended by a signal.  One implementation per operating system; nothing
+// ended by a signal or a console interrupt.  One implementation per
+// operating system (platform.cpp for POSIX, platform_windows.cpp); nothing
 // outside this interface depends on the system it runs on.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
+
+// The command-line arguments after the program name, in UTF-8 on every
+// system (Windows hands them over in UTF-16).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Makes the console streams carry exactly the bytes the program writes (on
+// Windows the C runtime would add a CR before every line feed).
+void prepareConsole();
+
+// Opens a file for reading in binary mode; the name is UTF-8.
+FILE* openForReading(const std::string& path);
+
+// Where the last component of a path begins: after its last folder
+// separator ("/"; on Windows also "\", and the ":" of a drive letter as in
+// C:prog).  0 when the path has none.
+size_t fileNameStart(std::string_view path);
+
+// Writing to a stream that only this thread uses, without taking its lock
+// for every character (the listing and the object files are written a few
+// bytes at a time).
+#if defined(_WIN32)
+inline void putUnlocked(char c, FILE* stream) { _putc_nolock(c, stream); }
+inline void writeUnlocked(const char* data, size_t length, FILE* stream) { std::fwrite(data, 1, length, stream); }
+#else
+inline void putUnlocked(char c, FILE* stream) { putc_unlocked(c, stream); }
+inline void writeUnlocked(const char* data, size_t length, FILE* stream) { fwrite_unlocked(data, 1, length, stream); }
+#endif
 
 // The folder that holds the running program, ending in the folder
 // separator; argv0 (the program's first argument) is the fallback when the

@@ -4,6 +4,12 @@
 // run's arguments and ZAVRO value, and the exit code, the two console streams
 // and every file the run created or changed are compared byte for byte with
 // the expected files.  README.md describes the layout.
+//
+//   zavro_e2e_tests [GoogleTest options] [--program=PATH] [--platform=NAME]
+//
+// --program names the program to run (default: the zavro of this build);
+// --platform (posix, the default, or windows) says which fixtures apply and
+// how the {work} placeholder of an args line is written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +38,10 @@ namespace fs = std::filesystem;
 using FileMap = std::map<std::string, std::string>;  // relative path -> content
 
 const fs::path casesRoot{ZAVRO_E2E_CASES};
+
+// Set from the command line in main().
+std::string programToRun = ZAVRO_BINARY;
+std::string runPlatform = "posix";
 
 // A line of an expected console stream that stands for the program's banner
 // line, which is kept once, in the file banner beside cases/.
@@ -87,6 +97,27 @@ std::vector<std::string> readArguments(const fs::path& dir)
         start = end + 1;
     }
     return args;
+}
+
+// The working directory as the program sees it: a Windows program run under
+// Wine sees the Unix root as drive Z:.
+std::string workDirForProgram(const fs::path& work)
+{
+    if (runPlatform != "windows")
+        return work.string();
+    std::string path = "Z:" + work.string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Each {work} of an argument becomes the run's working directory.
+std::string expandArgument(std::string arg, const std::string& workDir)
+{
+    const std::string placeholder = "{work}";
+    for (size_t at = arg.find(placeholder); at != std::string::npos;
+         at = arg.find(placeholder, at + workDir.size()))
+        arg.replace(at, placeholder.size(), workDir);
+    return arg;
 }
 
 std::string firstLine(const std::string& text)
@@ -258,8 +289,11 @@ bool runFixture(const FixtureRun& run, Outcome& result, std::string& problem)
     const FileMap before = snapshot(work);
 
     // Everything the child needs is prepared before the fork.
-    const std::string program = ZAVRO_BINARY;
-    const std::vector<std::string> args = readArguments(dir);
+    const std::string program = programToRun;
+    std::vector<std::string> args = readArguments(dir);
+    const std::string workForProgram = workDirForProgram(work);
+    for (auto& a : args)
+        a = expandArgument(a, workForProgram);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
@@ -438,6 +472,11 @@ TEST_P(Fixture, Run)
     run.fixture = casesRoot / param.substr(0, slash);
     run.dir = slash == std::string::npos ? run.fixture : run.fixture / "runs" / param.substr(slash + 1);
     const fs::path& dir = run.dir;
+    if (fileExists(run.fixture / "platform")) {
+        const std::string only = firstLine(readFile(run.fixture / "platform"));
+        if (only != runPlatform)
+            GTEST_SKIP() << "a fixture for " << only << " only; this run is for " << runPlatform;
+    }
     const bool knownFault = fileExists(dir / "known-fault");
     const std::string reason = knownFault ? firstLine(readFile(dir / "known-fault")) : std::string();
     const char* update = std::getenv("ZAVRO_UPDATE_FIXTURES");
@@ -469,3 +508,20 @@ INSTANTIATE_TEST_SUITE_P(e2e, Fixture, testing::ValuesIn(fixtureNames()), testNa
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Fixture);
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--program=", 0) == 0) {
+            programToRun = arg.substr(10);
+        } else if (arg.rfind("--platform=", 0) == 0) {
+            runPlatform = arg.substr(11);
+        } else {
+            std::fprintf(stderr, "zavro_e2e_tests: unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    return RUN_ALL_TESTS();
+}

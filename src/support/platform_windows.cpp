@@ -1,0 +1,289 @@
+// The Windows side of the platform interface.
+//
+// File names are UTF-8 inside the program, as on Linux, so that a name
+// written on the command line reaches the listing and the error lines with
+// the same bytes on both systems; they become UTF-16 only here, at the calls
+// into Windows.
+#include "support/platform.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+std::wstring widen(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::string narrow(const wchar_t* text, size_t length)
+{
+    if (length == 0)
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        return {};
+    std::string result(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), result.data(), n, nullptr, nullptr);
+    return result;
+}
+
+// The new files of unfinished replacements, for the console control
+// handler, which Windows runs on a thread of its own.  The lock keeps the
+// handler from removing a file while the assembler puts it in place.  This
+// is the one piece of process-wide state: an interrupt reaches the process,
+// not a run.
+constexpr int WATCH_SLOTS = 64;
+std::wstring* watched[WATCH_SLOTS];
+SRWLOCK watchLock = SRWLOCK_INIT;
+
+class Locked {
+public:
+    Locked() { AcquireSRWLockExclusive(&watchLock); }
+    ~Locked() { ReleaseSRWLockExclusive(&watchLock); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+// Called with the lock held.
+void watch(const std::wstring& path)
+{
+    for (auto& slot : watched) {
+        if (slot == nullptr) {
+            slot = new (std::nothrow) std::wstring(path);
+            return;
+        }
+    }
+    // All slots taken: this file is not removed on an interrupt.
+}
+
+// Called with the lock held.
+void unwatch(const std::wstring& path)
+{
+    for (auto& slot : watched) {
+        if (slot != nullptr && *slot == path) {
+            delete slot;
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+// Ctrl+C, Ctrl+Break, closing the console window, logging off, shutting
+// down: the new files go, and the process then ends as it would have.  The
+// files were opened with FILE_SHARE_DELETE, so they can be removed while the
+// assembler still has them open; Windows deletes them when the process ends.
+BOOL WINAPI removeWatchedAndEnd(DWORD)
+{
+    AcquireSRWLockExclusive(&watchLock);  // held until the process ends
+    for (auto& slot : watched) {
+        if (slot != nullptr)
+            DeleteFileW(slot->c_str());
+    }
+    return FALSE;  // the next handler, finally the system's, ends the process
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t cut = fileNameStart(path);
+    return path.substr(0, cut);
+}
+
+Replacement inPlace(const std::string& path)
+{
+    Replacement r;
+    r.stream = _wfopen(widen(path).c_str(), L"wb");
+    r.target = path;
+    return r;
+}
+
+}  // namespace
+
+size_t fileNameStart(std::string_view path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    if (separator != std::string_view::npos)
+        return separator + 1;
+    // A drive letter without a folder: C:prog is prog in the current folder
+    // of drive C.
+    if (path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+        return 2;
+    return 0;
+}
+
+std::vector<std::string> commandLineArguments(int, char**)
+{
+    // The C runtime's argv is in the ANSI code page, which cannot hold every
+    // name; the UTF-16 command line can.
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(narrow(wide[i], std::wcslen(wide[i])));
+    LocalFree(wide);
+    return arguments;
+}
+
+void prepareConsole()
+{
+    // The console streams carry the same bytes as on Linux: no CR is added
+    // before a line feed (the Windows console starts a new line on LF alone).
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+}
+
+FILE* openForReading(const std::string& path)
+{
+    return _wfopen(widen(path).c_str(), L"rb");
+}
+
+std::string programFolder(const char* argv0)
+{
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0)
+            break;
+        if (n < buf.size())
+            return folderOf(narrow(buf.data(), n));
+        if (buf.size() >= 32768)  // the longest path Windows has
+            break;
+        buf.resize(buf.size() * 2);
+    }
+    return folderOf(argv0 != nullptr ? argv0 : "");
+}
+
+bool isTerminal(FILE* stream)
+{
+    // NUL is a character device too, so _isatty alone takes it for a
+    // terminal; only a console has a console mode.
+    const int fd = _fileno(stream);
+    if (fd < 0 || _isatty(fd) == 0)
+        return false;
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+std::time_t currentTime()
+{
+    return std::time(nullptr);
+}
+
+std::tm localTime(std::time_t moment)
+{
+    std::tm t{};
+    localtime_s(&t, &moment);
+    return t;
+}
+
+std::tm universalTime(std::time_t moment)
+{
+    std::tm t{};
+    gmtime_s(&t, &moment);
+    return t;
+}
+
+Replacement openReplacement(const std::string& path)
+{
+    const std::wstring target = widen(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return inPlace(path);  // fails, as for any folder
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Replacement{};
+    if (exists) {
+        // A device (NUL, CON, COM1) is written in place.
+        HANDLE h = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            const DWORD type = GetFileType(h);
+            CloseHandle(h);
+            if (type != FILE_TYPE_DISK)
+                return inPlace(path);
+        }
+    }
+
+    const std::string base = path + ".zavro-" + std::to_string(GetCurrentProcessId()) + "-";
+    Locked locked;
+    std::string temporary;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int n = 0; n < 1000 && h == INVALID_HANDLE_VALUE; ++n) {
+        temporary = base + std::to_string(n);
+        h = CreateFileW(widen(temporary).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return inPlace(path);  // no new file can be made in that folder
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (stream == nullptr) {
+        if (fd < 0)
+            CloseHandle(h);
+        else
+            _close(fd);
+        DeleteFileW(widen(temporary).c_str());
+        return Replacement{};
+    }
+    watch(widen(temporary));
+    Replacement r;
+    r.stream = stream;
+    r.temporary = temporary;
+    r.target = path;
+    return r;
+}
+
+bool commitReplacement(const Replacement& replacement)
+{
+    if (replacement.temporary.empty())
+        return true;
+    const std::wstring temporary = widen(replacement.temporary);
+    Locked locked;
+    const bool ok = MoveFileExW(temporary.c_str(), widen(replacement.target).c_str(),
+                                MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!ok)
+        DeleteFileW(temporary.c_str());
+    unwatch(temporary);
+    return ok;
+}
+
+void discardReplacement(const Replacement& replacement)
+{
+    if (replacement.temporary.empty())
+        return;
+    const std::wstring temporary = widen(replacement.temporary);
+    Locked locked;
+    DeleteFileW(temporary.c_str());
+    unwatch(temporary);
+}
+
+void installSignalCleanup()
+{
+    SetConsoleCtrlHandler(removeWatchedAndEnd, TRUE);
+}
+
+}  // namespace platform
