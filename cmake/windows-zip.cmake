@@ -4,8 +4,8 @@
 #
 # The zip holds one folder, zavro-<version>-windows-x86_64\, with zavro.exe
 # and 8085.defs side by side (the program finds its instruction set beside
-# itself) and the README, the licence and the manual as text files with
-# CR LF line ends, named so that Windows opens them.  The native build runs
+# itself) and the README, the licence and the manual (its chapters joined)
+# as text files with CR LF line ends, named so that Windows opens them.  The native build runs
 # this as its zavro_windows_zip target (cmake/windows.cmake).
 foreach(var EXE SOURCE ZIP)
   if(NOT DEFINED ${var})
@@ -36,7 +36,22 @@ function(text_file source name)
 endfunction()
 text_file(${SOURCE}/README.md README.txt)
 text_file(${SOURCE}/LICENSE LICENSE.txt)
-text_file(${SOURCE}/docs/manual.md MANUAL.txt)
+# The manual: its contents page, then its chapters in order, as one text.
+if(EXISTS ${SOURCE}/docs/manual.md)
+  file(GLOB chapters ${SOURCE}/docs/manual/*.md)
+  list(SORT chapters)
+  set(manual ${stage}/manual.md)
+  file(READ ${SOURCE}/docs/manual.md text)
+  file(WRITE ${manual} "${text}")
+  foreach(chapter IN LISTS chapters)
+    file(READ ${chapter} text)
+    file(APPEND ${manual} "\n\n${text}")
+  endforeach()
+  text_file(${manual} MANUAL.txt)
+  file(REMOVE ${manual})
+else()
+  message(WARNING "windows-zip.cmake: docs/manual.md is missing; the zip has no MANUAL.txt")
+endif()
 
 # The same bytes for the same files: fixed time stamps, names in order.
 file(GLOB_RECURSE members RELATIVE ${stage} ${top}/*)
