@@ -79,9 +79,21 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
         else
             tooLong = true;
     };
+    // A run of text at once, as far as the buffer has room.
+    auto emitRun = [&](const char* text, int length) {
+        const int room = EXPANSION_BUFFER_SIZE - 1 - out;
+        const int n = length < room ? length : room;
+        std::memcpy(buffer + out, text, static_cast<size_t>(n));
+        out += n;
+        if (n < length)
+            tooLong = true;
+    };
     while (p < end && *p != '\0') {
         if (*p != '@') {
-            emit(*p++);
+            const char* run = p;
+            while (p < end && *p != '@' && *p != '\0')
+                ++p;
+            emitRun(run, static_cast<int>(p - run));
             continue;
         }
         char next = p + 1 < end ? p[1] : '\0';
@@ -102,9 +114,10 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
             as.reportError(msg::MACRO_PARAMETER_NOT_FOUND, std::string(n).c_str());
             break;
         }
-        if (*index < m.scratchCount)
-            for (const char* a = m.macroStore + m.scratch[*index]; *a != '\0'; ++a)
-                emit(*a);
+        if (*index < m.scratchCount) {
+            const char* argument = m.macroStore + m.scratch[*index];
+            emitRun(argument, static_cast<int>(std::strlen(argument)));
+        }
         p = nameEnd;
     }
     buffer[out] = '\0';
