@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Runs the built zavro-port as a user would: options, exit codes, the
+summary and the reports on standard error, included files converted into
+files of their own, and the converted sources assembled by zavro to the
+bytes the source dialect defines.
+
+Usage: cli_test.py --zavro PATH --port PATH
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED: " + what)
+
+
+def port(args, cwd, *options):
+    r = subprocess.run([args.port] + list(options), cwd=cwd, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    return r.returncode, r.stdout.decode("latin-1"), r.stderr.decode("latin-1")
+
+
+def assemble(args, cwd, name):
+    env = dict(os.environ)
+    env.pop("ZAVRO", None)
+    r = subprocess.run([args.zavro, name, "-b", "-0100H"], cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+    with open(os.path.join(cwd, name + ".bin"), "rb") as f:
+        return r.returncode, f.read()
+
+
+def write(folder, name, text):
+    with open(os.path.join(folder, name), "w", encoding="latin-1", newline="") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--zavro", required=True)
+    parser.add_argument("--port", required=True)
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="zavro-port-") as work:
+        # A CP/M-style source with a macro library: strings, a blank, names
+        # that are zavro words, case, word operators, a macro with IRPC.
+        write(work, "SKEW.LIB",
+              "put\tmacro\tv\r\n\tirpc\tc,v\r\n\tdb\t'&c'\r\n\tendm\r\n\tendm\r\n\x1a\x1a")
+        write(work, "prog.asm",
+              "\tmaclib\tskew\r\n"
+              "CR\tEQU\t0DH\r\n"
+              "\tORG\t100H\r\n"
+              "Start\tMVI\tA,' '\r\n"
+              "\tLXI\th,'AB'\r\n"
+              "\tDB\t'It''s',cr,NOT 1+1 AND 0FFH\r\n"
+              "\tput\txy\r\n"
+              "\tJMP\tSTART\r\n")
+        rc, out, err = port(args, work, "prog.asm")
+        check(rc == 0, "clean conversion exits 0 (got %d: %s)" % (rc, err))
+        check(out == "", "nothing on standard output")
+        check(re.search(r"^zavro-port: 13 lines read, \d+ lines changed, 1 names renamed, 0 not converted; "
+                        r"dialect cpm \(guessed: MACLIB\)$", err, re.M) is not None,
+              "summary line: " + err)
+        check(os.path.isfile(os.path.join(work, "prog.a85")), "prog.a85 written")
+        check(os.path.isfile(os.path.join(work, "skew.a85")), "skew.a85 written beside it")
+        rc, image = assemble(args, work, "prog")
+        check(rc == 0, "zavro assembles the conversion")
+        expected = bytes([0x3E, 0x20, 0x21, 0x42, 0x41]) + b"It's" + bytes([0x0D, 0xFD]) + b"xy" + \
+            bytes([0xC3, 0x00, 0x01])
+        check(image == expected, "bytes %s, expected %s" % (image.hex(), expected.hex()))
+
+        # An M80-style source into another folder, with a refused line.
+        os.mkdir(os.path.join(work, "out"))
+        write(work, "m.mac", "\t.8080\n\taseg\n\tpublic\tx\n\tdefb\t\"ok\"\n")
+        rc, out, err = port(args, work, "m.mac", "-o", "out/m.a85")
+        check(rc == 1, "a refused line gives exit code 1 (got %d)" % rc)
+        check("m.mac:3: public needs a linker (relocatable code)" in err, "report: " + err)
+        check("dialect m80 (guessed" in err, "M80 guessed")
+        with open(os.path.join(work, "out", "m.a85"), encoding="latin-1") as f:
+            text = f.read()
+        check(";NOT CONVERTED: \tpublic\tx" in text, "the refused line kept as a marked comment")
+
+        # --from overrides the guess; bad command lines exit 2.
+        rc, out, err = port(args, work, "m.mac", "--from", "cpm", "-o", "out/c.a85")
+        check("dialect cpm\n" in err, "--from cpm taken without guessing: " + err)
+        for options, what in ((["m.mac", "--from", "z80"], "unknown dialect"),
+                              ([], "no input"),
+                              (["none.asm"], "unreadable input"),
+                              (["m.mac", "-o", "m.mac"], "output over the input"),
+                              (["m.mac", "--bad"], "unknown option")):
+            rc, out, err = port(args, work, *options)
+            check(rc == 2, "%s exits 2 (got %d)" % (what, rc))
+        rc, out, err = port(args, work, "--help")
+        check(rc == 0 and out.startswith("usage: zavro-port INPUT"), "--help")
+
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
