@@ -240,8 +240,10 @@ private:
     void convertFile(size_t index);
     bool convertStatement(const Stmt& s, std::vector<std::string>& lines, std::string& why);
     std::optional<std::string> convertExpression(const std::vector<Token>& core, bool truth, std::string& why);
+    // itemTexts, when given, receives each converted item (a long string as
+    // several), for a list that must be spread over several lines.
     std::optional<std::string> convertOperands(const std::string& opU, const std::vector<Token>& operands,
-                                               std::string& why);
+                                               std::string& why, std::vector<std::string>* itemTexts = nullptr);
     std::string freshName(const std::string& stem);
     void chunkComment(const std::string& line, std::string& text);
     std::optional<std::vector<std::string>> fitLine(const std::string& line, const std::string& comment);
@@ -1097,7 +1099,7 @@ std::optional<std::string> Porter::convertExpression(const std::vector<Token>& c
 }
 
 std::optional<std::string> Porter::convertOperands(const std::string& opU, const std::vector<Token>& operands,
-                                                   std::string& why)
+                                                   std::string& why, std::vector<std::string>* itemTexts)
 {
     // Items separated by commas outside brackets, each with its blanks.
     std::vector<std::vector<Token>> items(1);
@@ -1142,18 +1144,30 @@ std::optional<std::string> Porter::convertOperands(const std::string& opU, const
                 if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20)
                     plain = false;
             if (plain) {
-                std::string s = "\"";
-                for (char c : chars) {
-                    if (c == '"' || c == '\\')
-                        s += '\\';
-                    s += c;
+                // A long string as strings of at most 100 characters.
+                for (size_t from = 0; from == 0 || from < chars.size(); from += 100) {
+                    std::string str = "\"";
+                    for (size_t c = from; c < chars.size() && c < from + 100; ++c) {
+                        if (chars[c] == '"' || chars[c] == '\\')
+                            str += '\\';
+                        str += chars[c];
+                    }
+                    str += "\"";
+                    if (from > 0)
+                        out += ",";
+                    out += str;
+                    if (itemTexts != nullptr)
+                        itemTexts->push_back(str);
                 }
-                out += s + "\"";
+                out += trail;
+                continue;
             } else {
                 for (size_t c = 0; c < chars.size(); ++c) {
                     char buf[16];
                     std::snprintf(buf, sizeof buf, "%s0%02XH", c > 0 ? "," : "", static_cast<unsigned char>(chars[c]));
                     out += buf;
+                    if (itemTexts != nullptr)
+                        itemTexts->push_back(buf + (c > 0 ? 1 : 0));
                 }
             }
         } else {
@@ -1161,6 +1175,8 @@ std::optional<std::string> Porter::convertOperands(const std::string& opU, const
             if (!e)
                 return std::nullopt;
             out += *e;
+            if (itemTexts != nullptr)
+                itemTexts->push_back(*e);
         }
         out += trail;
     }
@@ -1282,10 +1298,32 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
             why = f.op + " without a name";
             return false;
         }
-        auto e = convertOperands(u, f.operands, why);
+        std::vector<std::string> items;
+        auto e = convertOperands(u, f.operands, why, &items);
         if (!e)
             return false;
-        lines.push_back(head + inCaseOf(z, f.op) + (hasOperands ? gap : "") + *e + tail);
+        const std::string op = inCaseOf(z, f.op);
+        std::string line = head + op + (hasOperands ? gap : "") + *e;
+        if ((z == "DB" || z == "DW") && line.size() > LINE_FIT && items.size() > 1) {
+            // A list too long for one line goes on as further lines.
+            if (!tail.empty())
+                lines.push_back(tail);
+            std::string cur = head + op + gap;
+            bool first = true;
+            for (const std::string& item : items) {
+                const std::string piece = trim(item);
+                if (!first && cur.size() + 1 + piece.size() > LINE_FIT) {
+                    lines.push_back(cur);
+                    cur = "\t" + op + "\t";
+                    first = true;
+                }
+                cur += (first ? "" : ",") + piece;
+                first = false;
+            }
+            lines.push_back(cur);
+            return true;
+        }
+        lines.push_back(line + tail);
         return true;
     }
     if (u == "IFE" || u == "IFF") {
@@ -1299,6 +1337,12 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
             return false;
         lines.push_back(head + inCaseOf("IF", f.op) + gap + "(" + *e + ")==0" + tail);
         return true;
+    }
+    const bool noOperands = u == "ELSE" || u == "ENDIF" || u == ".LIST" || u == ".XLIST" || u == "LIST" ||
+                            u == "NOLIST" || u == "ASEG" || u == ".8080" || u == "EJECT";
+    if (noOperands && hasOperands) {
+        why = "unexpected '" + trim(joinTokens(f.operands)) + "' after " + f.op;
+        return false;
     }
     if (u == "ELSE" || u == "ENDIF") {
         lines.push_back(head + inCaseOf(u, f.op) + f.gap + joinTokens(f.operands) + tail);

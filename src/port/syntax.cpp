@@ -220,8 +220,14 @@ Fields splitFields(const std::string& line, Dialect d, bool* unterminated)
             if (isLabelWord(w))
                 isLabel = true;
         }
-        if (!isLabel && f.indent.empty() && !isOperationWord(upper(t[i].text)))
-            isLabel = true;
+        // In column 1 a name is a label unless it is an operation word that
+        // is not followed by another one (LIST DB 1 is the label LIST).
+        if (!isLabel && f.indent.empty()) {
+            const bool nextIsOperation = k < t.size() && (t[k].kind == TokKind::Name || t[k].text == "=") &&
+                                         (isOperationWord(upper(t[k].text)) || isLabelWord(upper(t[k].text)));
+            if (!isOperationWord(upper(t[i].text)) || nextIsOperation)
+                isLabel = true;
+        }
         if (isLabel) {
             f.label = t[i].text;
             ++i;

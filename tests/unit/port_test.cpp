@@ -285,10 +285,33 @@ TEST(PortRules, LongLinesAreCutWhereZavroWouldReadThemInPieces)
     EXPECT_EQ(lines[3][0], ';');
     EXPECT_EQ(lines[4], "\tNOP");
 
-    std::string db = "\tDB\t1";
+    // A long DB list goes on over several lines, a long string as several.
+    std::string db = "LIST\tDB\t1";
     for (int i = 0; i < 100; ++i)
         db += ",1";
-    r = convert(db, Dialect::Cpm);
+    r = convert(db + "\n\tDB\t'" + std::string(250, 'z') + "',2\t;end", Dialect::Cpm);
+    EXPECT_TRUE(r.problems.empty());
+    std::string all;
+    size_t labelled = 0;
+    for (const std::string& line : body(r.files[0].text)) {
+        EXPECT_LE(line.size(), 190u);
+        if (line.rfind("LIST_\tDB\t", 0) == 0)
+            ++labelled;
+        if (line[0] != ';')
+            all += line.substr(line.find("DB\t") + 3) + ",";
+    }
+    EXPECT_EQ(labelled, 1u);
+    std::string want;
+    for (int i = 0; i < 101; ++i)
+        want += "1,";
+    want += "\"" + std::string(100, 'z') + "\",\"" + std::string(100, 'z') + "\",\"" + std::string(50, 'z') + "\",2,";
+    EXPECT_EQ(all, want);
+
+    // A statement that stays too long is refused.
+    std::string sum = "\tLXI\tH,1";
+    for (int i = 0; i < 100; ++i)
+        sum += "+1";
+    r = convert(sum, Dialect::Cpm);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].reason.find("longer than zavro reads"), std::string::npos);
     for (const std::string& line : body(r.files[0].text))
