@@ -22,6 +22,7 @@ constexpr size_t LINE_LIMIT = 4000;
 constexpr size_t LINE_FIT = 190;
 constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
+constexpr size_t INCLUDED_FILES_LIMIT = 256;  // included files read in one conversion
 
 // Register operands before the expression (or alone) of each mnemonic.
 int registerOperands(const std::string& u)
@@ -841,6 +842,10 @@ void Porter::include(const std::string& name, bool library, const Fields& f, con
     }
     if (static_cast<int>(includeStack_.size()) >= INCLUDE_LIMIT) {
         refuse(out, l, "included files nested too deeply");
+        return;
+    }
+    if (paths_.size() > INCLUDED_FILES_LIMIT) {
+        refuse(out, l, "more than 256 included files");
         return;
     }
     const std::string folder = folderOf(paths_[static_cast<size_t>(l.file)]);

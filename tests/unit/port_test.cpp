@@ -318,6 +318,30 @@ TEST(PortRules, LongLinesAreCutWhereZavroWouldReadThemInPieces)
         EXPECT_EQ(line[0], ';');
 }
 
+TEST(PortRules, IncludedFilesThatIncludeEachOtherAreBounded)
+{
+    // Every file includes two others: without a bound, 2^16 files.
+    const std::string twice = "\tINCLUDE\tA.INC\n\tINCLUDE\tB.INC\n";
+    const std::map<std::string, std::string> files = {{"src/A.INC", twice}, {"src/B.INC", twice}};
+    port::PortResult r = convert(twice, Dialect::Cpm, files);
+    ASSERT_FALSE(r.problems.empty());
+    EXPECT_NE(r.problems[0].reason.find("includes itself"), std::string::npos) << r.problems[0].reason;
+    const std::string chain = "\tINCLUDE\tA.INC\n\tINCLUDE\tA.INC\n";
+    std::map<std::string, std::string> deep;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        std::string next(1, static_cast<char>(c + 1));
+        deep[std::string("src/") + c + ".INC"] = "\tINCLUDE\t" + next + ".INC\n\tINCLUDE\t" + next + ".INC\n";
+    }
+    r = convert(chain, Dialect::Cpm, deep);
+    EXPECT_LE(r.files.size(), 258u);
+    bool bounded = false;
+    for (const port::Problem& p : r.problems)
+        if (p.reason.find("more than 256 included files") != std::string::npos ||
+            p.reason.find("nested too deeply") != std::string::npos)
+            bounded = true;
+    EXPECT_TRUE(bounded);
+}
+
 TEST(PortRules, IncludedFilesAreConvertedIntoTheirOwnFiles)
 {
     const std::map<std::string, std::string> files = {
