@@ -50,8 +50,8 @@ void Scanner::resetToMark()
 
 uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
 {
-    if (source == lineCharSource)
-        return skipBlanksLine(adjacent);
+    if (readsText(source))
+        return skipBlanksText(source, adjacent);
     if (adjacent != nullptr)
         *adjacent = true;
     uint8_t c = nextChar(source);
@@ -64,28 +64,26 @@ uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
     return c;
 }
 
-// skipBlanks on the line source: the same steps on the text itself.
-uint8_t Scanner::skipBlanksLine(bool* adjacent)
+// skipBlanks on a source that reads the text itself: the blanks are passed
+// over in the text, and the character that ends the line is read through
+// the source, which keeps the account of the line's end.
+uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
 {
     uint8_t c;
     if (pushedBack) {
         pushedBack = false;
         c = lastChar;
     } else {
-        c = lastChar = readLineChar();
+        c = lastChar = source(*this);
     }
     if (adjacent != nullptr)
         *adjacent = !chars::isBlank(c);
     if (chars::isBlank(c)) {
         const char* p = scanPos;
-        uint8_t d = static_cast<uint8_t>(*p);
-        while (chars::isBlankInLine(d))
-            d = static_cast<uint8_t>(*++p);
-        scanPos = p + 1;
-        if (d == 0)
-            atEnd = true;
-        c = d == '\n' ? 0 : d;
-        lastChar = c;
+        while (chars::isBlankInLine(static_cast<uint8_t>(*p)))
+            ++p;
+        scanPos = p;
+        c = lastChar = source(*this);
     }
     pushedBack = true;
     return c;
@@ -188,33 +186,26 @@ struct SourceCursor {
 
 }  // namespace
 
-// readword on the line source: the same steps on the text itself.
-std::string_view Scanner::readwordLine()
+// readword on a source that reads the text itself: the same steps on the
+// text, with the character that ends the line read through the source.
+std::string_view Scanner::readwordText(CharSource source)
 {
-    const char* p;
+    uint8_t c;
     if (pushedBack) {
         pushedBack = false;
-        if (lastChar == 0) {
-            wordBuffer_[0] = '\0';
-            return {wordBuffer_, 0};
-        }
-        p = scanPos - 1;  // the pushed-back character, read again from the text
-    } else if (atEnd) {
-        lastChar = 0;
-        wordBuffer_[0] = '\0';
-        return {wordBuffer_, 0};
+        c = lastChar;
     } else {
-        p = scanPos;
+        c = lastChar = source(*this);
     }
-    auto isEnd = [](uint8_t c) { return c == 0 || c == '\n'; };
-    uint8_t c = static_cast<uint8_t>(*p);
+    // p is where c stands in the text; what follows it is read from scanPos.
+    const char* p = scanPos - 1;
     while (chars::isBlankInLine(c))
         c = static_cast<uint8_t>(*++p);
-    if (isEnd(c)) {
-        scanPos = p + 1;
-        if (c == 0)
-            atEnd = true;
-        lastChar = 0;
+    if (c == 0 || c == '\n') {
+        if (p >= scanPos) {
+            scanPos = p;
+            lastChar = source(*this);
+        }
         wordBuffer_[0] = '\0';
         return {wordBuffer_, 0};
     }
@@ -226,18 +217,16 @@ std::string_view Scanner::readwordLine()
     while (chars::isBlankInLine(c))
         c = static_cast<uint8_t>(*++p);
     // The next non-blank character is read and pushed back.
-    scanPos = p + 1;
-    if (c == 0)
-        atEnd = true;
-    lastChar = isEnd(c) ? 0 : c;
+    scanPos = p;
+    lastChar = source(*this);
     pushedBack = true;
     return {wordBuffer_, static_cast<size_t>(n)};
 }
 
 std::string_view Scanner::readword(CharSource source)
 {
-    if (source == lineCharSource)
-        return readwordLine();
+    if (readsText(source))
+        return readwordText(source);
     if (startToken(source) < 0) {
         wordBuffer_[0] = '\0';
         return {wordBuffer_, 0};

@@ -131,8 +131,14 @@ public:
 
 private:
     int startToken(CharSource source);
-    std::string_view readwordLine();
-    uint8_t skipBlanksLine(bool* adjacent);
+    // The line source and the expansion source read the current text
+    // straight from scanPos, so their readers can work on the text itself.
+    static bool readsText(CharSource source)
+    {
+        return source == lineCharSource || source == expansionCharSource;
+    }
+    std::string_view readwordText(CharSource source);
+    uint8_t skipBlanksText(CharSource source, bool* adjacent);
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;
