@@ -10,6 +10,19 @@
 
 namespace {
 
+// A character source that the readers cannot read as text: the line's
+// characters one at a time, through their general steps.
+uint8_t oneAtATime(Scanner& sc)
+{
+    return lineCharSource(sc);
+}
+
+const char* sourceName(CharSource source)
+{
+    return source == lineCharSource ? "source line: " : source == expansionCharSource ? "expansion buffer: "
+                                                                                        : "one at a time: ";
+}
+
 // Every token that readword delivers up to (not including) the empty text,
 // read from a source line or, as the lines of a macro expansion are, from an
 // expansion buffer.
@@ -72,8 +85,8 @@ const WordCase kWordCases[] = {
 TEST(Readword, SplitsLinesIntoTokens)
 {
     test::Fixture fx;
-    for (CharSource source : {lineCharSource, expansionCharSource}) {
-        const char* from = source == lineCharSource ? "source line: " : "expansion buffer: ";
+    for (CharSource source : {lineCharSource, expansionCharSource, oneAtATime}) {
+        const char* from = sourceName(source);
         for (const WordCase& c : kWordCases) {
             EXPECT_EQ(words(fx, c.line, source), c.tokens) << from << c.line;
             // a final newline changes nothing
@@ -88,7 +101,7 @@ TEST(Readword, EveryCharacterClassFormsItsTokens)
     // blanks separate, punctuation, control characters and bytes 80H-FFH
     // stand alone.
     test::Fixture fx;
-    for (CharSource source : {lineCharSource, expansionCharSource}) {
+    for (CharSource source : {lineCharSource, expansionCharSource, oneAtATime}) {
         for (int c = 1; c < 256; ++c) {
             if (c == '\n')
                 continue;
@@ -104,7 +117,7 @@ TEST(Readword, EveryCharacterClassFormsItsTokens)
             else
                 expected = {"X", ch, "X"};
             EXPECT_EQ(words(fx, "X" + ch + "X", source), expected)
-                << "byte " << c << (source == lineCharSource ? " on a source line" : " in an expansion");
+                << sourceName(source) << "byte " << c;
         }
 
     }
