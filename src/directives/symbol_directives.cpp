@@ -5,6 +5,7 @@
 
 #include "driver/Assembler.h"
 #include "expr/evaluator.h"
+#include "support/BoundedText.h"
 #include "support/messages.h"
 
 namespace {
@@ -93,7 +94,7 @@ uint16_t handleDupsym(Assembler& as, CharSource source, int pass)
     return 0;
 }
 
-void substituteDefines(Assembler& as, char* line)
+void substituteDefines(Assembler& as, char (&line)[SOURCE_LINE_SIZE])
 {
     Scanner& sc = as.scanner;
     CharSource source = lineCharSource;
@@ -120,41 +121,32 @@ void substituteDefines(Assembler& as, char* line)
         const std::string name(word);
         const std::string& text = as.defineTexts[s->value];
         const size_t resumeAt = static_cast<size_t>(sc.wordColumn) + name.size();
-        char result[SOURCE_LINE_SIZE];
-        size_t out = 0;
+        BoundedText<SOURCE_LINE_SIZE> result;
         size_t newResume = 0;
         bool resumeSet = false;
-        bool tooLong = false;
-        auto emit = [&](char c) {
-            if (out < SOURCE_LINE_SIZE - 1)
-                result[out++] = c;
-            else
-                tooLong = true;
-        };
         size_t length = std::strlen(line);
         size_t i = 0;
         while (i < length) {
             if (!resumeSet && i >= resumeAt) {
-                newResume = out;
+                newResume = result.size();
                 resumeSet = true;
             }
             if (std::strncmp(line + i, name.c_str(), name.size()) == 0) {
-                for (char c : text)
-                    emit(c);
+                result.push(text);
                 i += name.size();
                 if (!resumeSet && i >= resumeAt) {
-                    newResume = out;
+                    newResume = result.size();
                     resumeSet = true;
                 }
             } else {
-                emit(line[i++]);
+                result.push(line[i++]);
             }
         }
+        const size_t out = result.size();
         if (!resumeSet)
             newResume = out;
-        result[out] = '\0';
-        std::memcpy(line, result, out + 1);
-        if (tooLong && !reportedLong) {
+        std::memcpy(line, result.c_str(), out + 1);
+        if (result.overflowed() && !reportedLong) {
             as.reportError(msg::DEFINE_LINE_TOO_LONG);
             reportedLong = true;
         }

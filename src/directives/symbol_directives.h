@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/AsmState.h"
 #include "expr/CharSource.h"
 
 class Assembler;
@@ -16,6 +17,6 @@ uint16_t handleDefine(Assembler& as, CharSource source, int pass);
 uint16_t handleUndef(Assembler& as, CharSource source, int pass);
 uint16_t handleDupsym(Assembler& as, CharSource source, int pass);
 
-// Replaces the DEFINE names of a source line (SOURCE_LINE_SIZE bytes, the
-// scanner's current line) by their texts, in place.
-void substituteDefines(Assembler& as, char* line);
+// Replaces the DEFINE names of a source line (the scanner's current line) by
+// their texts, in place.
+void substituteDefines(Assembler& as, char (&line)[SOURCE_LINE_SIZE]);

@@ -143,29 +143,35 @@ namespace {
 // (letters, digits, "_", "$", cut at the buffer's end), one of the eight
 // two-character operators, or any other single character.  The cursor's
 // current character is the token's first (neither blank nor the end);
-// advance() moves on and returns the new current character.  The token goes
-// into buffer, NUL-terminated; returns its length.
+// advance() moves on and returns the new current character.  Returns the
+// token, NUL-terminated in word.
 template <class Cursor>
-inline int scanToken(Cursor& cursor, char (&buffer)[Scanner::WORD_BUFFER_SIZE])
+inline std::string_view scanToken(Cursor& cursor, BoundedText<Scanner::WORD_BUFFER_SIZE>& word)
 {
     uint8_t c = cursor.current;
-    int n = 0;
+    word.clear();
     if (chars::isNameChar(c)) {
         while (chars::isNameChar(c)) {
-            if (n < Scanner::WORD_BUFFER_SIZE - 1)
-                buffer[n++] = static_cast<char>(c);
+            word.push(static_cast<char>(c));
             c = cursor.advance();
         }
     } else {
-        buffer[n++] = static_cast<char>(c);
+        word.push(static_cast<char>(c));
         uint8_t d = cursor.advance();
         if (Scanner::isOperatorPair(c, d)) {
-            buffer[n++] = static_cast<char>(d);
+            word.push(static_cast<char>(d));
             cursor.advance();
         }
     }
-    buffer[n] = '\0';
-    return n;
+    return {word.c_str(), word.size()};
+}
+
+// The empty text, NUL-terminated in buffer.
+template <size_t N>
+std::string_view emptyText(BoundedText<N>& buffer)
+{
+    buffer.clear();
+    return {buffer.c_str(), 0};
 }
 
 // Straight over the text of a source line (a line feed or NUL ends it; both
@@ -206,12 +212,11 @@ std::string_view Scanner::readwordText(CharSource source)
             scanPos = p;
             lastChar = source(*this);
         }
-        wordBuffer_[0] = '\0';
-        return {wordBuffer_, 0};
+        return emptyText(word_);
     }
     wordColumn = static_cast<uint16_t>(p - lineStart);
     TextCursor cursor{p, c};
-    int n = scanToken(cursor, wordBuffer_);
+    const std::string_view word = scanToken(cursor, word_);
     p = cursor.p;
     c = cursor.current;
     while (chars::isBlankInLine(c))
@@ -220,59 +225,49 @@ std::string_view Scanner::readwordText(CharSource source)
     scanPos = p;
     lastChar = source(*this);
     pushedBack = true;
-    return {wordBuffer_, static_cast<size_t>(n)};
+    return word;
 }
 
 std::string_view Scanner::readword(CharSource source)
 {
     if (readsText(source))
         return readwordText(source);
-    if (startToken(source) < 0) {
-        wordBuffer_[0] = '\0';
-        return {wordBuffer_, 0};
-    }
+    if (startToken(source) < 0)
+        return emptyText(word_);
     SourceCursor cursor{*this, source, nextChar(source)};
-    int n = scanToken(cursor, wordBuffer_);
+    const std::string_view word = scanToken(cursor, word_);
     pushBack();
     skipBlanks(source);
-    return {wordBuffer_, static_cast<size_t>(n)};
+    return word;
 }
 
 std::string_view Scanner::readField(CharSource source)
 {
-    int n = 0;
-    if (startToken(source) < 0) {
-        fieldBuffer_[0] = '\0';
-        return {fieldBuffer_, 0};
-    }
+    if (startToken(source) < 0)
+        return emptyText(field_);
+    field_.clear();
     uint8_t c = nextChar(source);
     while (c != 0 && !chars::isBlank(c)) {
-        if (n < WORD_BUFFER_SIZE - 1)
-            fieldBuffer_[n++] = static_cast<char>(c);
+        field_.push(static_cast<char>(c));
         c = nextChar(source);
     }
     pushBack();
-    fieldBuffer_[n] = '\0';
     skipBlanks(source);
-    return {fieldBuffer_, static_cast<size_t>(n)};
+    return {field_.c_str(), field_.size()};
 }
 
 std::string_view Scanner::readRestOfLine(CharSource source)
 {
-    int n = 0;
-    if (startToken(source) < 0) {
-        restBuffer_[0] = '\0';
-        return {restBuffer_, 0};
-    }
+    if (startToken(source) < 0)
+        return emptyText(rest_);
+    rest_.clear();
     uint8_t c = nextChar(source);
     while (c != 0) {
-        if (n < WORD_BUFFER_SIZE - 1)
-            restBuffer_[n++] = static_cast<char>(c);
+        rest_.push(static_cast<char>(c));
         c = nextChar(source);
     }
     pushBack();
-    restBuffer_[n] = '\0';
-    return {restBuffer_, static_cast<size_t>(n)};
+    return {rest_.c_str(), rest_.size()};
 }
 
 bool Scanner::isOperatorPair(uint8_t first, uint8_t second)

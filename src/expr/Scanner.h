@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "expr/CharSource.h"
+#include "support/BoundedText.h"
 
 // Character classes of the source language, looked up in one table.
 namespace chars {
@@ -50,7 +52,9 @@ inline bool isNameChar(uint8_t c) { return detail::is(c, detail::NAME); }
 
 class Scanner {
 public:
-    static constexpr int WORD_BUFFER_SIZE = 200;
+    static constexpr size_t WORD_BUFFER_SIZE = 200;
+    // The longest text a reader returns (a word, a field, a rest of line).
+    static constexpr size_t TEXT_MAX = BoundedText<WORD_BUFFER_SIZE>::CAPACITY;
     static constexpr int SOURCE_DEPTH_MAX = 32;
 
     // Makes text the current text (does not touch the push-back).
@@ -142,7 +146,9 @@ private:
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;
-    char wordBuffer_[WORD_BUFFER_SIZE] = {};
-    char fieldBuffer_[WORD_BUFFER_SIZE] = {};
-    char restBuffer_[WORD_BUFFER_SIZE] = {};
+    // The texts the three readers return (NUL-terminated; longer texts are
+    // cut at the buffer's end).
+    BoundedText<WORD_BUFFER_SIZE> word_;
+    BoundedText<WORD_BUFFER_SIZE> field_;
+    BoundedText<WORD_BUFFER_SIZE> rest_;
 };

@@ -204,8 +204,8 @@ void writePageHeader(Assembler& as, TextStream& stream)
     int w = static_cast<int>(st.pageWidth) - 60;
     if (w < 0)
         w = 0;
-    if (w > Scanner::WORD_BUFFER_SIZE - 1)
-        w = Scanner::WORD_BUFFER_SIZE - 1;
+    if (w > static_cast<int>(Scanner::TEXT_MAX))
+        w = static_cast<int>(Scanner::TEXT_MAX);
     std::string date = headerDate();
     stream.printf(msg::PAGE_HEADER, st.currentFileName.c_str(), w, w,
                   st.listingTitle.c_str(), date.c_str(), st.pageNumber);

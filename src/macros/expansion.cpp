@@ -65,42 +65,27 @@ std::optional<int> findParameter(const Assembler& as, int macroNumber, std::stri
     return std::nullopt;
 }
 
-void substituteParameters(Assembler& as, int macroNumber, char* buffer)
+void substituteParameters(Assembler& as, int macroNumber, BoundedText<EXPANSION_BUFFER_SIZE>& buffer)
 {
     const MacroStore& m = as.macros;
     const MacroEntry& e = m.macroTable[macroNumber];
     const char* p = m.macroStore + e.body;
     const char* end = m.macroStore + e.bodyEnd;
-    int out = 0;
-    bool tooLong = false;
-    auto emit = [&](char c) {
-        if (out < EXPANSION_BUFFER_SIZE - 1)
-            buffer[out++] = c;
-        else
-            tooLong = true;
-    };
-    // A run of text at once, as far as the buffer has room.
-    auto emitRun = [&](const char* text, int length) {
-        const int room = EXPANSION_BUFFER_SIZE - 1 - out;
-        const int n = length < room ? length : room;
-        std::memcpy(buffer + out, text, static_cast<size_t>(n));
-        out += n;
-        if (n < length)
-            tooLong = true;
-    };
+    buffer.clear();
     while (p < end && *p != '\0') {
         if (*p != '@') {
+            // A run of text at once, as far as the buffer has room.
             const char* run = p;
             while (p < end && *p != '@' && *p != '\0')
                 ++p;
-            emitRun(run, static_cast<int>(p - run));
+            buffer.push(std::string_view(run, static_cast<size_t>(p - run)));
             continue;
         }
         char next = p + 1 < end ? p[1] : '\0';
         if (next == '\0')
             break;
         if (next == '@') {
-            emit('@');
+            buffer.push('@');
             p += 2;
             continue;
         }
@@ -114,14 +99,11 @@ void substituteParameters(Assembler& as, int macroNumber, char* buffer)
             as.reportError(msg::MACRO_PARAMETER_NOT_FOUND, std::string(n).c_str());
             break;
         }
-        if (*index < m.scratchCount) {
-            const char* argument = m.macroStore + m.scratch[*index];
-            emitRun(argument, static_cast<int>(std::strlen(argument)));
-        }
+        if (*index < m.scratchCount)
+            buffer.push(std::string_view(m.macroStore + m.scratch[*index]));
         p = nameEnd;
     }
-    buffer[out] = '\0';
-    if (tooLong)
+    if (buffer.overflowed())
         as.reportError(msg::EXPANSION_TOO_LONG);
 }
 
@@ -163,12 +145,12 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
         listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, lineText);
         return;
     }
-    char* buffer = m.expansionBuffers[m.expansionDepth];
+    BoundedText<EXPANSION_BUFFER_SIZE>& buffer = m.expansionBuffers[m.expansionDepth];
     substituteParameters(as, number, buffer);
 
     const Scanner::TextPosition outer = sc.savePosition();
     ++m.expansionDepth;
-    sc.beginExpansion(buffer);
+    sc.beginExpansion(buffer.c_str());
     const int level = sc.sourceDepth();
     for (bool first = true; sc.sourceDepth() >= level; first = false) {
         sc.beginExpansionLine();

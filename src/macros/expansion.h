@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "expr/CharSource.h"
+#include "macros/macro_store.h"
+#include "support/BoundedText.h"
 
 class Assembler;
 struct Symbol;
@@ -18,7 +20,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
 
 // Fills buffer (EXPANSION_BUFFER_SIZE bytes) with the macro's body, every
 // parameter reference replaced by its argument.
-void substituteParameters(Assembler& as, int macroNumber, char* buffer);
+void substituteParameters(Assembler& as, int macroNumber, BoundedText<EXPANSION_BUFFER_SIZE>& buffer);
 
 // Index of name in the macro's parameter list; none when it is not there.
 std::optional<int> findParameter(const Assembler& as, int macroNumber, std::string_view name);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "expr/CharSource.h"
+#include "support/BoundedText.h"
 
 class Assembler;
 
@@ -33,7 +34,7 @@ struct MacroStore {
     int scratchCount = 0;
     int recordingMacro = NO_MACRO;  // macro whose body is being recorded
     int expansionDepth = 0;  // expansions running, one inside the other
-    char expansionBuffers[MACRO_NESTING_MAX][EXPANSION_BUFFER_SIZE] = {};
+    BoundedText<EXPANSION_BUFFER_SIZE> expansionBuffers[MACRO_NESTING_MAX];
 
     // Reads the 16-bit position stored at a position of the store.
     uint16_t positionAt(uint16_t at) const;

@@ -10,20 +10,15 @@
 #include "statements/encoding.h"
 #include "support/messages.h"
 
+static_assert(JOIN_BUFFER_SIZE > SOURCE_LINE_SIZE && JOIN_BUFFER_SIZE > EXPANSION_BUFFER_SIZE,
+              "an operand field joined with its operation word fits");
+
 namespace {
 
 void joinRun(Scanner& sc, CharSource source, std::string_view word, JoinedWord& out, bool endAtComma)
 {
-    out.length = 0;
-    out.truncated = false;
-    auto append = [&out](char c) {
-        if (out.length < JOIN_BUFFER_SIZE - 1)
-            out.text[out.length++] = c;
-        else
-            out.truncated = true;
-    };
-    for (char c : word)
-        append(c);
+    out.clear();
+    out.push(word);
     sc.skipBlanks(source);
     for (;;) {
         uint8_t c = sc.nextChar(source);
@@ -31,16 +26,15 @@ void joinRun(Scanner& sc, CharSource source, std::string_view word, JoinedWord& 
             sc.pushBack();
             break;
         }
-        append(static_cast<char>(c));
+        out.push(static_cast<char>(c));
         if (c == ',' && endAtComma)
             break;
     }
-    out.text[out.length] = '\0';
 }
 
 Symbol* findMnemonic(Assembler& as, const JoinedWord& joined)
 {
-    if (joined.truncated)
+    if (joined.overflowed())
         return nullptr;
     Symbol* s = as.symbols.findSymbol(joined.view());
     return (s != nullptr && s->type == MNEMONIC) ? s : nullptr;
@@ -148,7 +142,7 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
         if (Symbol* m = findMnemonic(as, joined)) {
             encodeInstruction(as, source, m, lineNumber, text);
         } else {
-            as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.text + first.size());
+            as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.c_str() + first.size());
             listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
         }
         sc.skipToEnd(source);

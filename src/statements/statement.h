@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "expr/CharSource.h"
+#include "support/BoundedText.h"
 
 class Assembler;
 
@@ -13,16 +14,11 @@ class Assembler;
 // which only the listing, instruction encoding and macro expansion use.
 void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineNumber, const char* text);
 
-// Capacity of the arrays in which an operation word is joined with its
-// operand field (longer than any line or expansion text).
-constexpr int JOIN_BUFFER_SIZE = 400;
-
-struct JoinedWord {
-    char text[JOIN_BUFFER_SIZE];
-    int length;
-    bool truncated;  // the run did not fit: the word names nothing
-    std::string_view view() const { return {text, static_cast<size_t>(length)}; }
-};
+// Capacity of the text in which an operation word is joined with its
+// operand field (longer than any line or expansion text, checked where
+// both are known).  A run that overflows it names nothing.
+constexpr size_t JOIN_BUFFER_SIZE = 400;
+using JoinedWord = BoundedText<JOIN_BUFFER_SIZE>;
 
 // word followed by the next run of characters up to a blank, "#", ";" or
 // the end of the line (the ending character is left pushed back).
