@@ -1,5 +1,6 @@
 #include "statements/statement.h"
 
+#include <optional>
 #include <string>
 
 #include "directives/conditionals.h"
@@ -65,134 +66,188 @@ void extendWithRegister(Assembler& as, CharSource source, std::string_view word,
     joinRun(as.scanner, source, word, out, true);
 }
 
-void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineNumber, const char* text)
+namespace {
+
+// One statement on its way: where its text comes from, the pass, and the
+// line it is listed as.
+struct Statement {
+    CharSource source;
+    int pass;
+    uint32_t lineNumber;
+    const char* text;
+};
+
+// A listing row: the address and the code bytes or the RowForm.
+struct Row {
+    uint16_t address;
+    int count;
+};
+
+Row plainRow(Assembler& as)
+{
+    return {currentLocation(as), ROW_ADDRESS};
+}
+
+// The label field: a known label, or a new one for a first word in column 1
+// that is no symbol, and a ":" after it.  word becomes the operation word.
+struct LabelField {
+    Symbol* label = nullptr;
+    bool known = false;      // the label existed before this line
+    Symbol* operation = nullptr;
+};
+
+LabelField readLabelField(Assembler& as, CharSource source, bool column1, std::string_view& word)
 {
     Scanner& sc = as.scanner;
-    AsmState& st = as.st;
-    SymbolTable& symbols = as.symbols;
-
-    bool column1 = true;
-    sc.skipBlanks(source, &column1);
-    std::string_view word = sc.readword(source);
-
-    if (isSkippedLine(as, word)) {
-        sc.skipToEnd(source);
-        return;
-    }
-    if (isCommentWord(word)) {
-        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-        sc.skipToEnd(source);
-        return;
-    }
-
-    // Label field.
-    Symbol* label = nullptr;
-    bool knownLabel = false;
+    LabelField f;
     bool wordRead = false;  // the label field took the first word
-    Symbol* symbol = symbols.findSymbol(word);
+    Symbol* symbol = as.symbols.findSymbol(word);
     if (symbol != nullptr && (symbol->type == LABEL || symbol->type == BIT)) {
-        label = symbol;
-        knownLabel = true;
+        f.label = symbol;
+        f.known = true;
         word = sc.readword(source);
         wordRead = true;
     } else if (symbol == nullptr && column1) {
-        label = symbols.addSymbol(word, LABEL, currentLocation(as));
-        if (label != nullptr)
-            label->flags |= addressFlags(st.currentSegment);
+        f.label = as.symbols.addSymbol(word, LABEL, currentLocation(as));
+        if (f.label != nullptr)
+            f.label->flags |= addressFlags(as.st.currentSegment);
         word = sc.readword(source);
         wordRead = true;
     }
-    st.currentLabel = label;
-    st.lineStartAddress = currentLocation(as);
+    as.st.currentLabel = f.label;
+    as.st.lineStartAddress = currentLocation(as);
     if (word == ":") {
         word = sc.readword(source);
         wordRead = true;
     }
+    f.operation = isCommentWord(word) ? nullptr : wordRead ? as.symbols.findSymbol(word) : symbol;
+    return f;
+}
 
-    Symbol* op = isCommentWord(word) ? nullptr : wordRead ? symbols.findSymbol(word) : symbol;
+// The phase check of a known address label: against the location, or, for
+// a directive that sets the label itself, its value before and after the
+// line (then returned as the value to compare with).
+std::optional<uint16_t> checkPhase(Assembler& as, int pass, const LabelField& f)
+{
+    if (!f.known)
+        return std::nullopt;
+    Symbol* label = f.label;
+    std::optional<uint16_t> checkAfter;
+    const bool hadAddress = (label->flags & SYM_ADDRESS) != 0;
+    const Symbol* op = f.operation;
+    if (op != nullptr && op->type == PSUDOOP && (op->traits & BINDS_OWN_LABEL) != 0) {
+        if (hadAddress)
+            checkAfter = label->value;
+    } else if (hadAddress && label->value != currentLocation(as)) {
+        reportLabelMoved(as, pass, label, label->value, currentLocation(as));
+    }
+    if ((label->flags & SYM_ASSIGNED) == 0) {
+        label->value = currentLocation(as);
+        label->flags |= addressFlags(as.st.currentSegment);
+    }
+    return checkAfter;
+}
 
-    // A known address label is checked against the location; for directives
-    // that set the label themselves the check compares the label's value
-    // before and after the line instead.
-    bool checkAfterDirective = false;
-    uint16_t valueBefore = 0;
-    if (knownLabel) {
-        valueBefore = label->value;
-        bool hadAddress = (label->flags & SYM_ADDRESS) != 0;
-        if (op != nullptr && op->type == PSUDOOP && (op->traits & BINDS_OWN_LABEL) != 0)
-            checkAfterDirective = hadAddress;
-        else if (hadAddress && label->value != currentLocation(as))
-            reportLabelMoved(as, pass, label, label->value, currentLocation(as));
-        if ((label->flags & SYM_ASSIGNED) == 0) {
-            label->value = currentLocation(as);
-            label->flags |= addressFlags(st.currentSegment);
+// A word that names no symbol: the mnemonic of a register form, joined with
+// its operand field, or an error.
+std::optional<Row> dispatchUnknown(Assembler& as, const Statement& t, std::string_view word)
+{
+    std::string first(word);
+    JoinedWord joined;
+    joinOperandField(as, t.source, first, joined);
+    if (Symbol* m = findMnemonic(as, joined)) {
+        encodeInstruction(as, t.source, m, t.lineNumber, t.text);
+        return std::nullopt;
+    }
+    as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.c_str() + first.size());
+    return plainRow(as);
+}
+
+std::optional<Row> dispatchMnemonic(Assembler& as, const Statement& t, std::string_view word, Symbol* op)
+{
+    const std::vector<OpcodeEntry>& table = as.opcodes.entries;
+    if (op->value < table.size() && table[op->value].length == 0) {
+        JoinedWord extended;
+        extendWithRegister(as, t.source, word, extended);
+        op = findMnemonic(as, extended);
+        if (op == nullptr) {
+            as.reportError(msg::LXI_MVI_ILLEGAL_OPERAND);
+            return plainRow(as);
         }
     }
+    encodeInstruction(as, t.source, op, t.lineNumber, t.text);
+    return std::nullopt;
+}
 
-    if (isCommentWord(word)) {
-        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-        sc.skipToEnd(source);
-        return;
+std::optional<Row> dispatchDirective(Assembler& as, const Statement& t, Symbol* op, const LabelField& f,
+                                     std::optional<uint16_t> checkAfter)
+{
+    if ((op->traits & LISTS_BYTES) != 0) {
+        uint16_t count = op->handler(as, t.source, t.pass);
+        return Row{as.st.lineStartAddress, count};
     }
-
-    if (op == nullptr) {
-        std::string first(word);
-        JoinedWord joined;
-        joinOperandField(as, source, first, joined);
-        if (Symbol* m = findMnemonic(as, joined)) {
-            encodeInstruction(as, source, m, lineNumber, text);
-        } else {
-            as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.c_str() + first.size());
-            listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-        }
-        sc.skipToEnd(source);
-        return;
+    if ((op->traits & LISTS_VALUE) != 0) {
+        op->handler(as, t.source, t.pass);
+        return Row{as.st.currentLabel != nullptr ? as.st.currentLabel->value : uint16_t{0}, ROW_VALUE};
     }
+    // A control directive is listed before it runs.
+    listLine(as, as.st.listFile, currentLocation(as), ROW_ADDRESS, t.lineNumber, t.text);
+    op->handler(as, t.source, t.pass);
+    if (checkAfter && f.label->value != *checkAfter)
+        reportLabelMoved(as, t.pass, f.label, *checkAfter, f.label->value);
+    return std::nullopt;
+}
 
+// The operation word by its symbol type; returns the row to list, or none
+// when the code that handled the statement has listed it.
+std::optional<Row> dispatch(Assembler& as, const Statement& t, std::string_view word, const LabelField& f,
+                            std::optional<uint16_t> checkAfter)
+{
+    Symbol* op = f.operation;
+    if (op == nullptr)
+        return dispatchUnknown(as, t, word);
     switch (op->type) {
-    case MNEMONIC: {
-        const std::vector<OpcodeEntry>& table = as.opcodes.entries;
-        if (op->value < table.size() && table[op->value].length == 0) {
-            JoinedWord extended;
-            extendWithRegister(as, source, word, extended);
-            if (Symbol* m = findMnemonic(as, extended)) {
-                encodeInstruction(as, source, m, lineNumber, text);
-            } else {
-                as.reportError(msg::LXI_MVI_ILLEGAL_OPERAND);
-                listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-            }
-        } else {
-            encodeInstruction(as, source, op, lineNumber, text);
-        }
-        break;
-    }
+    case MNEMONIC:
+        return dispatchMnemonic(as, t, word, op);
     case PSUDOOP:
-        if ((op->traits & LISTS_BYTES) != 0) {
-            uint16_t count = op->handler(as, source, pass);
-            listLine(as, st.listFile, st.lineStartAddress, count, lineNumber, text);
-        } else if ((op->traits & LISTS_VALUE) != 0) {
-            op->handler(as, source, pass);
-            uint16_t value = st.currentLabel != nullptr ? st.currentLabel->value : 0;
-            listLine(as, st.listFile, value, ROW_VALUE, lineNumber, text);
-        } else {
-            listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-            op->handler(as, source, pass);
-            if (checkAfterDirective && label->value != valueBefore)
-                reportLabelMoved(as, pass, label, valueBefore, label->value);
-        }
-        break;
+        return dispatchDirective(as, t, op, f, checkAfter);
     case MACRO:
-        expandMacro(as, source, op, pass, lineNumber, text);
-        break;
+        expandMacro(as, t.source, op, t.pass, t.lineNumber, t.text);
+        return std::nullopt;
     case LABEL:
     case CONST:
         as.reportError(msg::LABEL_INCORRECT_POSITION, std::string(word).c_str());
-        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-        break;
+        return plainRow(as);
     default:
         as.reportError(msg::STRING_PARTIALLY_RECOGNISED, std::string(word).c_str());
-        listLine(as, st.listFile, currentLocation(as), ROW_ADDRESS, lineNumber, text);
-        break;
+        return plainRow(as);
     }
+}
+
+}  // namespace
+
+void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineNumber, const char* text)
+{
+    Scanner& sc = as.scanner;
+    const Statement t{source, pass, lineNumber, text};
+
+    bool column1 = true;
+    sc.skipBlanks(source, &column1);
+    std::string_view word = sc.readword(source);
+    if (isSkippedLine(as, word)) {
+        sc.skipToEnd(source);
+        return;
+    }
+
+    std::optional<Row> row;
+    if (isCommentWord(word)) {
+        row = plainRow(as);
+    } else {
+        const LabelField f = readLabelField(as, source, column1, word);
+        const std::optional<uint16_t> checkAfter = checkPhase(as, pass, f);
+        row = isCommentWord(word) ? plainRow(as) : dispatch(as, t, word, f, checkAfter);
+    }
+    if (row)
+        listLine(as, as.st.listFile, row->address, row->count, lineNumber, text);
     sc.skipToEnd(source);
 }
