@@ -149,18 +149,20 @@ template <class Cursor>
 inline std::string_view scanToken(Cursor& cursor, BoundedText<Scanner::WORD_BUFFER_SIZE>& word)
 {
     uint8_t c = cursor.current;
-    word.clear();
-    if (chars::isNameChar(c)) {
-        while (chars::isNameChar(c)) {
-            word.push(static_cast<char>(c));
-            c = cursor.advance();
-        }
-    } else {
-        word.push(static_cast<char>(c));
-        uint8_t d = cursor.advance();
-        if (Scanner::isOperatorPair(c, d)) {
-            word.push(static_cast<char>(d));
-            cursor.advance();
+    {
+        BoundedText<Scanner::WORD_BUFFER_SIZE>::Writer out(word);
+        if (chars::isNameChar(c)) {
+            while (chars::isNameChar(c)) {
+                out.push(static_cast<char>(c));
+                c = cursor.advance();
+            }
+        } else {
+            out.push(static_cast<char>(c));
+            uint8_t d = cursor.advance();
+            if (Scanner::isOperatorPair(c, d)) {
+                out.push(static_cast<char>(d));
+                cursor.advance();
+            }
         }
     }
     return {word.c_str(), word.size()};

@@ -37,6 +37,28 @@ public:
         overflowed_ = false;
     }
 
+    // Builds the text anew, keeping the count in a local while it runs (a
+    // char store may alias the text's own count, so push() reloads it): for
+    // the tokenizer's loops.  The text is set when the writer goes.
+    class Writer {
+    public:
+        explicit Writer(BoundedText& text) : text_(text) { text_.overflowed_ = false; }
+        ~Writer() { text_.length_ = length_; }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        void push(char c)
+        {
+            if (length_ < CAPACITY)
+                text_.data_[length_++] = c;
+            else
+                text_.overflowed_ = true;
+        }
+
+    private:
+        BoundedText& text_;
+        size_t length_ = 0;
+    };
+
     // A character did not fit.
     bool overflowed() const { return overflowed_; }
     size_t size() const { return length_; }
