@@ -1,8 +1,12 @@
 #include "directives/conditionals.h"
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/evaluator.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 bool isSkippedLine(Assembler& as, std::string_view firstWord)
 {

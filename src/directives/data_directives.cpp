@@ -1,7 +1,9 @@
 #include "directives/data_directives.h"
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/evaluator.h"
 #include "expr/literals.h"
 #include "statements/encoding.h"

@@ -8,10 +8,13 @@
 #include "directives/listing_directives.h"
 #include "directives/segments.h"
 #include "directives/symbol_directives.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/operators.h"
 #include "macros/expansion.h"
 #include "macros/macro_store.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

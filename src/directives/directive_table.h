@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "expr/CharSource.h"
 #include "symbols/Symbol.h"
 
 class Assembler;

@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
 #include "driver/passes.h"
+#include "expr/Scanner.h"
+#include "macros/macro_store.h"
+#include "support/FileSystem.h"
 #include "support/messages.h"
 
 uint16_t handleInclude(Assembler& as, CharSource source, int pass)

@@ -1,8 +1,11 @@
 #include "directives/listing_directives.h"
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/evaluator.h"
 #include "listing/listing.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 
 namespace {

@@ -2,9 +2,13 @@
 
 #include <string>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/evaluator.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 uint16_t currentLocation(const Assembler& as)
 {

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/evaluator.h"
 #include "support/BoundedText.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "driver/options.h"
 #include "driver/passes.h"
 #include "expr/operators.h"
+#include "support/FileSystem.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
 #include "symbols/constants.h"
 
 const char* const versionText = "V1.0";

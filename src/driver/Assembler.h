@@ -10,14 +10,15 @@
 
 #include "directives/segments.h"
 #include "driver/AsmState.h"
-#include "support/FileSystem.h"
-#include "support/TextStream.h"
 #include "driver/definitions.h"
 #include "expr/Scanner.h"
 #include "listing/diagnostics.h"
 #include "macros/macro_store.h"
 #include "output/object_output.h"
+#include "support/TextStream.h"
 #include "symbols/SymbolTable.h"
+
+class FileSystem;
 
 extern const char* const versionText;
 

@@ -1,9 +1,13 @@
 #include "driver/definitions.h"
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "support/FileSystem.h"
 #include "support/SourceReader.h"
 #include "support/platform.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 #include "driver/finish_run.h"
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "listing/diagnostics.h"
 #include "listing/listing.h"
 #include "macros/macro_store.h"
 #include "output/object_output.h"
+#include "support/FileSystem.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 #include "symbols/reports.h"
 

@@ -6,6 +6,7 @@
 
 #include "driver/Assembler.h"
 #include "driver/definitions.h"
+#include "support/FileSystem.h"
 #include "support/platform.h"
 
 int main(int argc, char** argv)

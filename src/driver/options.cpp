@@ -6,9 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/CharSource.h"
+#include "expr/Scanner.h"
 #include "expr/literals.h"
 #include "output/object_output.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 #include "support/platform.h"
 

@@ -2,13 +2,21 @@
 
 #include <cstring>
 
+#include "directives/segments.h"
 #include "directives/symbol_directives.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
 #include "driver/finish_run.h"
+#include "expr/Scanner.h"
+#include "listing/diagnostics.h"
+#include "macros/macro_store.h"
 #include "output/object_output.h"
 #include "statements/statement.h"
 #include "support/SourceReader.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 void printPassBanner(Assembler& as, int pass)
 {

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "expr/literals.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "expr/literals.h"
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "support/messages.h"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "driver/Assembler.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

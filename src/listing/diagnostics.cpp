@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "driver/AsmState.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 #include "support/numtext.h"
 

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "driver/AsmState.h"
-#include "support/TextStream.h"
+class TextStream;
+struct AsmState;
 
 class Diagnostics {
 public:

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
+#include "listing/diagnostics.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 #include "support/numtext.h"
 #include "support/platform.h"

@@ -4,10 +4,15 @@
 #include <string>
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "listing/listing.h"
 #include "statements/statement.h"
+#include "support/BoundedText.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

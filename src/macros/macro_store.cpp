@@ -4,10 +4,14 @@
 #include <string>
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "expr/Scanner.h"
 #include "listing/listing.h"
-#include "macros/expansion.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 uint16_t MacroStore::positionAt(uint16_t at) const
 {

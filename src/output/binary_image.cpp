@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "output/object_output.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 
 void writeBinaryImage(Assembler& as, TextStream& stream, uint16_t address, uint8_t byte, bool end)

@@ -4,11 +4,15 @@
 #include <iterator>
 #include <new>
 
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
 #include "output/binary_image.h"
 #include "output/intel_hex.h"
 #include "output/srecords.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "support/TextStream.h"
-
 class Assembler;
+class TextStream;
 
 // The object formats, in the order of their rows (objectFormatRow).
 enum ObjectFormat : uint8_t {

@@ -1,6 +1,8 @@
 #include "output/record_writer.h"
 
 #include "driver/Assembler.h"
+#include "output/object_output.h"
+#include "support/TextStream.h"
 
 void writeTextRecords(Assembler& as, TextStream& sink, uint16_t address, uint8_t byte, bool end,
                       const RecordFormat& format)

@@ -1,6 +1,6 @@
 #include "output/srecords.h"
 
-#include "driver/Assembler.h"
+#include "output/object_output.h"
 #include "output/record_writer.h"
 #include "support/messages.h"
 #include "support/numtext.h"

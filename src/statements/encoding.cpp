@@ -1,11 +1,14 @@
 #include "statements/encoding.h"
 
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "driver/definitions.h"
 #include "expr/evaluator.h"
 #include "listing/listing.h"
 #include "output/object_output.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
 
 uint16_t encodeInstruction(Assembler& as, CharSource source, const Symbol* mnemonic, uint32_t lineNumber,
                            const char* text)

@@ -5,11 +5,17 @@
 
 #include "directives/conditionals.h"
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
+#include "driver/definitions.h"
+#include "expr/Scanner.h"
 #include "listing/listing.h"
 #include "macros/expansion.h"
+#include "macros/macro_store.h"
 #include "statements/encoding.h"
 #include "support/messages.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 static_assert(JOIN_BUFFER_SIZE > SOURCE_LINE_SIZE && JOIN_BUFFER_SIZE > EXPANSION_BUFFER_SIZE,
               "an operand field joined with its operation word fits");

@@ -1,6 +1,8 @@
 #include "symbols/constants.h"
 
 #include "driver/Assembler.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 namespace {
 

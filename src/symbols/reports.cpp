@@ -5,10 +5,14 @@
 
 #include "directives/directive_table.h"
 #include "directives/segments.h"
+#include "driver/AsmState.h"
 #include "driver/Assembler.h"
 #include "expr/operators.h"
+#include "support/TextStream.h"
 #include "support/messages.h"
 #include "support/numtext.h"
+#include "symbols/Symbol.h"
+#include "symbols/SymbolTable.h"
 
 std::string segmentName(const Assembler& as, int number)
 {
