@@ -121,6 +121,10 @@ const Case cases[] = {
      ";\tIF\tU\nIFGUARD1\tSET\tU\n\tIF\tIFGUARD1\n;\tIF\tV\n\tENDIF\nIFGUARD2\tSET\t0\n\tIF\tIFGUARD1\n"
      "IFGUARD2\tSET\tV\n\tENDIF\n\tIF\tIFGUARD1&&IFGUARD2\n\tNOP\n;\tENDIF\n\tENDIF\n\tIF\tIFGUARD1\n;\tENDIF\n"
      "\tENDIF\nU\tEQU\t1\nV\tEQU\t0"},
+    {Dialect::M80, "\tife\tu\n\tnop\n\tendif\nu\tequ\t0", "\tif\t(u)==0\n\tnop\n\tendif\nu\tequ\t0"},
+    {Dialect::M80, "m\tmacro\tx\n\tifb\t<x>\n\tdb\t0\n\telse\n\tdb\tx\n\tendif\n\tendm\n\tm\n\tm\t7",
+     ";m\tmacro\tx\n;\tifb\t<x>\n;\tdb\t0\n;\telse\n;\tdb\tx\n;\tendif\n;\tendm\n;\tm\n\tdb\t0\n;\tm\t7\n"
+     "\tdb\t7"},
     // Macros expanded: bare parameters, "&", LOCAL, EXITM, NUL, "%", REPT, IRP, IRPC.
     {Dialect::M80, "m\tmacro\tr,v\n\tmvi\tr,v\nl&r:\tnop\n\tendm\n\tm\ta,5",
      ";m\tmacro\tr,v\n;\tmvi\tr,v\n;l&r:\tnop\n;\tendm\n;\tm\ta,5\n\tmvi\ta,5\nla:\tnop"},
