@@ -239,6 +239,11 @@ Replacement openReplacement(const std::string& path)
     }
     if (h == INVALID_HANDLE_VALUE)
         return inPlace(path);  // no new file can be made in that folder
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        // A reserved device name (NUL.lst is NUL) opened the device itself.
+        CloseHandle(h);
+        return inPlace(path);
+    }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
     FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
     if (stream == nullptr) {
