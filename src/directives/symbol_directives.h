@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "driver/AsmState.h"
 #include "expr/CharSource.h"
+#include "support/SourceReader.h"
 
 class Assembler;
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "output/object_output.h"
+#include "support/SourceReader.h"
 #include "support/TextStream.h"
 
 struct Symbol;
 
-constexpr int SOURCE_LINE_SIZE = 200;
 constexpr int LINE_BYTES_CAPACITY = 8192;
 constexpr int INCLUDE_DEPTH_MAX = 16;
 // Work that one pass may spend on files opened by INCLUDE and on statements

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// The buffer of one source line: 199 characters, line feed included, and
+// the NUL.
+constexpr int SOURCE_LINE_SIZE = 200;
+
 // Reads a file as DOS text: CR and NUL bytes are dropped and a Ctrl-Z byte
 // ends the file.  The file is read through a buffer of its own, so that a
 // line costs a few instructions per character.
