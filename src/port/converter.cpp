@@ -827,12 +827,12 @@ Flow Porter::expandMacro(const std::string& key, const Fields& f, const SrcLine&
 void Porter::include(const std::string& name, bool library, const Fields& f, const SrcLine& l, int out)
 {
     std::string file = name;
-    if (file.size() > 4 && file[0] == '(' && file[1] == ':') {
-        // (:F1:NAME.EXT) - a device prefix in parentheses.
-        const size_t second = file.find(':', 2);
-        const size_t close = file.find(')');
-        file = second == std::string::npos ? std::string()
-                                            : file.substr(second + 1, (close == std::string::npos ? file.size() : close) - second - 1);
+    if (file.size() > 2 && file[0] == '(' && file[1] == ':')
+        file = file.substr(1, file.find(')') == std::string::npos ? std::string::npos : file.find(')') - 1);
+    if (file.size() > 1 && file[0] == ':') {
+        // :F1:NAME.EXT - a device prefix.
+        const size_t second = file.find(':', 1);
+        file = second == std::string::npos ? std::string() : file.substr(second + 1);
     }
     if (library && file.find('.') == std::string::npos)
         file += ".LIB";

@@ -364,6 +364,19 @@ TEST(PortRules, IncludedFilesAreConvertedIntoTheirOwnFiles)
     EXPECT_EQ(r.files[2].text, "\tDB\t\"x\"\r\n");
 }
 
+TEST(PortRules, DevicePrefixesOfIncludedFilesAreDropped)
+{
+    const std::map<std::string, std::string> files = {{"src/DEFS.SRC", "K\tEQU\t5\n"}};
+    for (const char* line : {"$INCLUDE(:F1:DEFS.SRC)\n\tDB\tK\n", "\tINCLUDE\t(:F1:DEFS.SRC)\n\tDB\tK\n"}) {
+        SCOPED_TRACE(line);
+        port::PortResult r = convert(line, Dialect::Asm80, files);
+        EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
+        ASSERT_EQ(r.files.size(), 2u);
+        EXPECT_EQ(r.files[1].name, "DEFS.a85");
+        EXPECT_EQ(r.files[1].text, "K\tEQU\t5\n");
+    }
+}
+
 TEST(PortRules, TheDialectIsGuessedFromItsSigns)
 {
     std::string why;
