@@ -220,12 +220,14 @@ Fields splitFields(const std::string& line, Dialect d, bool* unterminated)
             if (isLabelWord(w))
                 isLabel = true;
         }
-        // In column 1 a name is a label unless it is an operation word that
-        // is not followed by another one (LIST DB 1 is the label LIST).
+        // In column 1 a name is a label unless it is a mnemonic, or a
+        // directive not followed by an operation (LIST DB 1 is the label
+        // LIST; JMP LIST is a jump).
         if (!isLabel && f.indent.empty()) {
-            const bool nextIsOperation = k < t.size() && (t[k].kind == TokKind::Name || t[k].text == "=") &&
-                                         (isOperationWord(upper(t[k].text)) || isLabelWord(upper(t[k].text)));
-            if (!isOperationWord(upper(t[i].text)) || nextIsOperation)
+            const std::string w = upper(t[i].text);
+            const bool nextIsOperation = k < t.size() && t[k].kind == TokKind::Name &&
+                                         isOperationWord(upper(t[k].text));
+            if (!isOperationWord(w) || (!isMnemonic(w) && nextIsOperation))
                 isLabel = true;
         }
         if (isLabel) {

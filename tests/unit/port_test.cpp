@@ -96,6 +96,8 @@ const Case cases[] = {
     {Dialect::Cpm, "\tMVI\tA,1 ! RET\t;two", "\tMVI\tA,1 \n\t RET\t;two"},
     {Dialect::Cpm, "* a comment\n\n; another\n\tNOP", "* a comment\n\n; another\n\tNOP"},
     {Dialect::M80, "  here:\tnop", "here:\tnop"},
+    {Dialect::M80, "jmp list\nlist:\tnop", "\tjmp list_\nlist_:\tnop"},
+    {Dialect::Cpm, "LIST\tDB\t1\nTITLE\tEQU\t2", "LIST_\tDB\t1\nTITLE_\tEQU\t2"},
     // Expressions: precedence and operators.
     {Dialect::Cpm, "\tMVI\tA,X MOD 10\nX\tEQU\t5", "\tMVI\tA,X%10\nX\tEQU\t5"},
     {Dialect::Cpm, "\tLXI\tH,1 SHL 4+1", "\tLXI\tH,(1<<4)+1"},
