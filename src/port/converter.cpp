@@ -38,7 +38,15 @@ int registerOperands(const std::string& u)
 
 bool hasExpression(const std::string& u)
 {
-    return registerOperands(u) == 0 ? u != "XCHG" : (u == "MVI" || u == "LXI");
+    static const char* const none[] = {"XCHG", "DAA", "RLC", "RRC", "RAL", "RAR", "CMA", "CMC", "STC", "RET",
+                                       "RNZ", "RZ", "RNC", "RC", "RPO", "RPE", "RP", "RM", "PCHL", "XTHL",
+                                       "SPHL", "EI", "DI", "HLT", "NOP", "RIM", "SIM"};
+    if (registerOperands(u) > 0)
+        return u == "MVI" || u == "LXI";
+    for (const char* m : none)
+        if (u == m)
+            return false;
+    return true;
 }
 
 bool isRegister(const std::string& u)

@@ -264,6 +264,8 @@ TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
         {Dialect::Cpm, "\tINCLUDE\tNONE.LIB", 1, "cannot read included file"},
         {Dialect::Cpm, "\tMOV\tA,7", 1, "register operand expected"},
         {Dialect::Cpm, "LAB\t5", 1, "after the label"},
+        {Dialect::Cpm, "\tRET\t5", 1, "after the operands"},
+        {Dialect::Cpm, "\tPUSH\tH,1", 1, "after the operands"},
     };
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.source);
