@@ -33,11 +33,15 @@ bool assembleFile(Assembler& as, FILE* file, int pass)
     std::fseek(file, 0, SEEK_SET);
     SourceReader reader(file, as.st.sourceBytesLeftThisPass);
     while (reader.readLine(line, SOURCE_LINE_SIZE)) {
-        std::memcpy(copy, line, std::strlen(line) + 1);
+        // The listing shows the line as written; only DEFINE substitution
+        // rewrites it, so only then is a copy taken first.
+        const char* asWritten = line;
         as.scanner.setLine(line);
         as.scanner.clearPushBack();
         ++as.st.lineNumber;
         if (as.st.defineSeen) {
+            std::memcpy(copy, line, std::strlen(line) + 1);
+            asWritten = copy;
             substituteDefines(as, line);
             as.scanner.setLine(line);
             as.scanner.clearPushBack();
@@ -45,7 +49,7 @@ bool assembleFile(Assembler& as, FILE* file, int pass)
         if (as.st.macroRecording)
             recordMacroLine(as, as.scanner.charSource, pass, as.st.lineNumber, line);
         else
-            processStatement(as, as.scanner.charSource, pass, as.st.lineNumber, copy);
+            processStatement(as, as.scanner.charSource, pass, as.st.lineNumber, asWritten);
     }
     if (reader.limitReached() && !as.st.sourceLimitReportedThisPass) {
         as.st.sourceLimitReportedThisPass = true;
