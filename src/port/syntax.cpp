@@ -223,7 +223,9 @@ Fields splitFields(const std::string& line, Dialect d, bool* unterminated)
         // In column 1 a name is a label unless it is a mnemonic, or a
         // directive not followed by an operation (LIST DB 1 is the label
         // LIST; JMP LIST is a jump).
-        if (!isLabel && f.indent.empty()) {
+        // (The M80 dialect writes a label with its colon, the names of EQU,
+        // SET and MACRO lines aside.)
+        if (!isLabel && f.indent.empty() && d != Dialect::M80) {
             const std::string w = upper(t[i].text);
             const bool nextIsOperation = k < t.size() && t[k].kind == TokKind::Name &&
                                          isOperationWord(upper(t[k].text));

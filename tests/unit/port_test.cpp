@@ -97,6 +97,7 @@ const Case cases[] = {
     {Dialect::Cpm, "* a comment\n\n; another\n\tNOP", "* a comment\n\n; another\n\tNOP"},
     {Dialect::M80, "  here:\tnop", "here:\tnop"},
     {Dialect::M80, "jmp list\nlist:\tnop", "\tjmp list_\nlist_:\tnop"},
+    {Dialect::M80, "m\tmacro\n\tnop\n\tendm\nm\nx\tequ\t1", ";m\tmacro\n;\tnop\n;\tendm\n;m\n\tnop\nx\tequ\t1"},
     {Dialect::Cpm, "LIST\tDB\t1\nTITLE\tEQU\t2", "LIST_\tDB\t1\nTITLE_\tEQU\t2"},
     // Expressions: precedence and operators.
     {Dialect::Cpm, "\tMVI\tA,X MOD 10\nX\tEQU\t5", "\tMVI\tA,X%10\nX\tEQU\t5"},
