@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/Assembler.h"
+#include "support/FileSystem.h"
 
 namespace {
 
