@@ -24,6 +24,14 @@ constexpr int NESTING_LIMIT = 64;
 constexpr int INCLUDE_LIMIT = 16;
 constexpr size_t INCLUDED_FILES_LIMIT = 256;  // included files read in one conversion
 
+// A listing switch of the CP/M macro assembler in column 1: "$-MACRO",
+// "$+PRINT", "$*MACRO", "$-1".
+bool isMacListingControl(const std::string& line)
+{
+    return line.size() > 2 && line[0] == '$' && (line[1] == '+' || line[1] == '-' || line[1] == '*') &&
+           std::isalnum(static_cast<unsigned char>(line[2])) != 0;
+}
+
 // Register operands before the expression (or alone) of each mnemonic.
 int registerOperands(const std::string& u)
 {
@@ -382,6 +390,12 @@ Flow Porter::processOne(const std::vector<SrcLine>& lines, size_t& i, int out, b
     if (trim(text).empty() || trim(text)[0] == ';' || text[0] == '*') {
         if (top)
             emit(out, Kind::Verbatim, text, l);
+        return Flow::Normal;
+    }
+    if (d_ == Dialect::Cpm && isMacListingControl(text)) {
+        // $-MACRO, $+PRINT ...: listing switches of the CP/M macro
+        // assembler; they change no byte.
+        comment(out, l, top);
         return Flow::Normal;
     }
     if (d_ == Dialect::Asm80 && text[0] == '$') {
@@ -1642,6 +1656,10 @@ Dialect detectDialect(const std::string& text, std::string* reason)
             *reason = why;
     };
     for (const std::string& line : splitLines(text)) {
+        if (isMacListingControl(line)) {
+            say("a $+ or $- listing control");
+            return Dialect::Cpm;
+        }
         if (!line.empty() && line[0] == '$') {
             say("a $-control line");
             return Dialect::Asm80;
@@ -1657,7 +1675,9 @@ Dialect detectDialect(const std::string& text, std::string* reason)
             say("MACLIB");
             return Dialect::Cpm;
         }
-        if (u == "NAME" || u == "PUBLIC" || u == "EXTRN") {
+        // The directive's word stands alone (a macro's "name&n:" is no NAME).
+        const bool alone = f.operands.empty() || !f.gap.empty();
+        if ((u == "NAME" || u == "PUBLIC" || u == "EXTRN") && alone) {
             say("NAME, PUBLIC or EXTRN");
             return Dialect::Asm80;
         }

@@ -2,8 +2,8 @@
 // zavro's language.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "driver/definitions.h"
@@ -20,16 +20,30 @@ const char* const usage =
     "OUTPUT defaults to INPUT with the extension .a85; included files are\n"
     "converted into files of their own beside OUTPUT.\n";
 
+// The most source text read from one file: a device that never ends, or a
+// file far larger than any source, is refused instead of filling memory.
+constexpr size_t SOURCE_FILE_LIMIT = 64u << 20;
+
+// Reads a whole file; a folder, a file that cannot be read and one larger
+// than the limit give nothing.
 std::optional<std::string> readFile(const std::string& path)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > SOURCE_FILE_LIMIT)
+            return std::nullopt;
+    }
     if (in.bad())
         return std::nullopt;
-    return s.str();
+    return text;
 }
 
 // Writes a whole file; a previous file of that name is replaced only once
@@ -104,7 +118,7 @@ int main(int argc, char** argv)
     }
     auto text = readFile(input);
     if (!text) {
-        std::fprintf(stderr, "zavro-port: cannot read %s\n", input.c_str());
+        std::fprintf(stderr, "zavro-port: cannot read %s (a folder, a read error, or more than 64 MiB)\n", input.c_str());
         return 2;
     }
     RealFileSystem fileSystem;

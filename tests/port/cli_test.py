@@ -94,6 +94,8 @@ def main():
         for options, what in ((["m.mac", "--from", "z80"], "unknown dialect"),
                               ([], "no input"),
                               (["none.asm"], "unreadable input"),
+                              (["out"], "a folder as input"),
+                              (["/dev/zero", "-o", "zero.a85"], "a device that never ends as input"),
                               (["m.mac", "-o", "m.mac"], "output over the input"),
                               (["m.mac", "--bad"], "unknown option")):
             rc, out, err = port(args, work, *options)

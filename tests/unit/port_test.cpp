@@ -95,6 +95,7 @@ const Case cases[] = {
     // Statement separators, comment lines, labels out of column 1.
     {Dialect::Cpm, "\tMVI\tA,1 ! RET\t;two", "\tMVI\tA,1 \n\t RET\t;two"},
     {Dialect::Cpm, "* a comment\n\n; another\n\tNOP", "* a comment\n\n; another\n\tNOP"},
+    {Dialect::Cpm, "$-MACRO +PRINT\n\tNOP", ";$-MACRO +PRINT\n\tNOP"},
     {Dialect::M80, "  here:\tnop", "here:\tnop"},
     {Dialect::M80, "jmp list\nlist:\tnop", "\tjmp list_\nlist_:\tnop"},
     {Dialect::M80, "m\tmacro\n\tnop\n\tendm\nm\nx\tequ\t1", ";m\tmacro\n;\tnop\n;\tendm\n;m\n\tnop\nx\tequ\t1"},
@@ -389,6 +390,11 @@ TEST(PortRules, TheDialectIsGuessedFromItsSigns)
     EXPECT_EQ(port::detectDialect("\tMACLIB\tX\n", &why), Dialect::Cpm);
     EXPECT_EQ(port::detectDialect("$MOD85\n", &why), Dialect::Asm80);
     EXPECT_EQ(port::detectDialect("\tNOP\n", &why), Dialect::Cpm);
+    // The CP/M macro assembler's listing switches, and a macro parameter
+    // called "name", are no signs of the Intel dialect.
+    EXPECT_EQ(port::detectDialect("$-MACRO\n\tNOP\n", &why), Dialect::Cpm);
+    EXPECT_EQ(port::detectDialect("m\tMACRO\tname,n\nname&n:\tDB\tn\n\tENDM\n", &why), Dialect::Cpm);
+    EXPECT_EQ(port::detectDialect("\tNAME\tMAIN\n", &why), Dialect::Asm80);
     EXPECT_FALSE(why.empty());
 }
 
