@@ -1,5 +1,6 @@
 #include "output/object_output.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -53,13 +54,26 @@ bool ObjectText::allocate()
 
 void ObjectText::append(TextStream& sink, const char* text, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
-        size_t need = text[i] == '\n' ? 2 : 1;
-        if (fill_ + need > OBJECT_TEXT_SIZE)
-            writeOut(sink);
-        if (text[i] == '\n')
+    // The characters up to each line feed are copied as one run; the line
+    // feed becomes CR LF, and the pair never straddles two blocks.
+    const char* end = text + length;
+    while (text < end) {
+        if (*text == '\n') {
+            if (fill_ + 2 > OBJECT_TEXT_SIZE)
+                writeOut(sink);
             block_[fill_++] = '\r';
-        block_[fill_++] = text[i];
+            block_[fill_++] = '\n';
+            ++text;
+            continue;
+        }
+        if (fill_ == OBJECT_TEXT_SIZE)
+            writeOut(sink);
+        size_t run = std::min(static_cast<size_t>(end - text), OBJECT_TEXT_SIZE - fill_);
+        if (const void* nl = std::memchr(text, '\n', run))
+            run = static_cast<size_t>(static_cast<const char*>(nl) - text);
+        std::memcpy(block_.get() + fill_, text, run);
+        fill_ += run;
+        text += run;
     }
 }
 
