@@ -158,13 +158,15 @@ std::optional<uint16_t> checkPhase(Assembler& as, int pass, const LabelField& f)
 // its operand field, or an error.
 std::optional<Row> dispatchUnknown(Assembler& as, const Statement& t, std::string_view word)
 {
-    std::string first(word);
     JoinedWord joined;
-    joinOperandField(as, t.source, first, joined);
+    joinOperandField(as, t.source, word, joined);
     if (Symbol* m = findMnemonic(as, joined)) {
         encodeInstruction(as, t.source, m, t.lineNumber, t.text);
         return std::nullopt;
     }
+    // The joined text starts with the whole word: the buffer is longer than
+    // a line.
+    const std::string first(joined.view().substr(0, word.size()));
     as.reportError(msg::STRING_NOT_RECOGNISED, first.c_str(), joined.c_str() + first.size());
     return plainRow(as);
 }

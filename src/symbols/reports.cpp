@@ -1,7 +1,9 @@
 #include "symbols/reports.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "directives/directive_table.h"
 #include "directives/segments.h"
@@ -55,16 +57,28 @@ int compareByName(const Symbol* a, const Symbol* b)
     return a->name.size() < b->name.size() ? -1 : (a->name.size() > b->name.size() ? 1 : 0);
 }
 
-int compareByValue(const Symbol* a, const Symbol* b)
-{
-    if (a == nullptr)
-        return 1;
-    if (b == nullptr)
-        return -1;
-    return a->value < b->value ? -1 : (a->value > b->value ? 1 : 0);
-}
-
 namespace {
+
+// Sorts the entries by value, keeping entries of equal value in their order
+// (what a stable comparison sort gives), by counting: the low byte in one
+// pass, then the high byte.
+void sortByValue(Symbol** entries, size_t count)
+{
+    std::vector<Symbol*> other(count);
+    Symbol** from = entries;
+    Symbol** to = other.data();
+    for (unsigned shift : {0u, 8u}) {
+        std::array<size_t, 257> start{};  // start[b + 1] counts byte b
+        for (size_t i = 0; i < count; ++i)
+            ++start[(from[i]->value >> shift & 0xFFu) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (size_t i = 0; i < count; ++i)
+            to[start[from[i]->value >> shift & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    // After the second pass the entries are back in place.
+}
 
 void writeEntry(TextStream& stream, const Symbol& s)
 {
@@ -88,8 +102,7 @@ void writeSymbolListing(Assembler& as, TextStream& stream)
         std::stable_sort(slots.begin(), entriesEnd,
                          [](const Symbol* a, const Symbol* b) { return compareByName(a, b) < 0; });
     else
-        std::stable_sort(slots.begin(), entriesEnd,
-                         [](const Symbol* a, const Symbol* b) { return compareByValue(a, b) < 0; });
+        sortByValue(slots.data(), static_cast<size_t>(entriesEnd - slots.begin()));
 
     unsigned column = 0;
     auto group = [&](auto belongs) {

@@ -19,9 +19,8 @@ void writeSegmentSummary(const Assembler& as, TextStream& stream);
 // CONSTANTS group and one group per segment that holds bytes.
 void writeSymbolListing(Assembler& as, TextStream& stream);
 
-// Comparisons of two slots for the sort; empty slots sort last.
+// The comparison of two slots for the sort by name; empty slots sort last.
 int compareByName(const Symbol* a, const Symbol* b);
-int compareByValue(const Symbol* a, const Symbol* b);
 
 // A blank line, then "- No Undefined Labels" or "- %3d Undefined Label%c"
 // with the names: the start of the end-of-assembly summary.
