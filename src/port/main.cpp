@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "driver/definitions.h"
 #include "port/converter.h"
@@ -135,14 +136,35 @@ int main(int argc, char** argv)
     }
     const std::string outFolder = folderOf(output);
     const std::string outName = output.substr(outFolder.size());
+    // Every source read, so that no converted file is written over one.
+    std::vector<std::string> sources{input};
     port::PortResult r = port::portSource(
-        input, *text, outName, dialect, [](const std::string& p) { return readFile(p); },
+        input, *text, outName, dialect,
+        [&sources](const std::string& p) {
+            auto t = readFile(p);
+            if (t)
+                sources.push_back(p);
+            return t;
+        },
         [&names](const std::string& w) { return names.isReserved(w); });
 
     for (const port::Problem& p : r.problems)
         std::fprintf(stderr, "%s:%d: %s\n", p.file.c_str(), p.line, p.reason.c_str());
-    bool written = true;
+    bool clash = false;
     for (const port::OutputFile& f : r.files) {
+        for (const std::string& source : sources) {
+            std::error_code ec;
+            if (std::filesystem::equivalent(outFolder + f.name, source, ec)) {
+                std::fprintf(stderr, "zavro-port: %s%s would replace the source %s (use -o into another folder)\n",
+                             outFolder.c_str(), f.name.c_str(), source.c_str());
+                clash = true;
+            }
+        }
+    }
+    bool written = !clash;
+    for (const port::OutputFile& f : r.files) {
+        if (clash)
+            break;
         const std::string path = outFolder + f.name;
         if (path == input || !writeFile(path, f.text)) {
             std::fprintf(stderr, "zavro-port: cannot write %s\n", path.c_str());

@@ -100,6 +100,18 @@ def main():
                               (["m.mac", "--bad"], "unknown option")):
             rc, out, err = port(args, work, *options)
             check(rc == 2, "%s exits 2 (got %d)" % (what, rc))
+        # An included file whose converted name is its own: it is not
+        # written over; into another folder the conversion goes through.
+        write(work, "defs.a85", "V1\tequ\t17q\n")
+        write(work, "usedefs.asm", "\tinclude\tdefs.a85\n\tdb\tV1\n")
+        rc, out, err = port(args, work, "usedefs.asm")
+        check(rc == 2 and "defs.a85 would replace the source defs.a85" in err, "include kept: %d %s" % (rc, err))
+        with open(os.path.join(work, "defs.a85"), encoding="latin-1") as f:
+            check(f.read() == "V1\tequ\t17q\n", "the included source is unchanged")
+        check(not os.path.exists(os.path.join(work, "usedefs.a85")), "nothing written on a clash")
+        rc, out, err = port(args, work, "usedefs.asm", "-o", "out/usedefs.a85")
+        check(rc == 0 and os.path.isfile(os.path.join(work, "out", "defs.a85")), "into another folder: " + err)
+
         rc, out, err = port(args, work, "--help")
         check(rc == 0 and out.startswith("usage: zavro-port INPUT"), "--help")
 
