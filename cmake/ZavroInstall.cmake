@@ -5,7 +5,9 @@
 #   share/zavro/          8085.defs, the instruction set
 #   share/man/man1/       the manual pages docs/*.1 (gzip-compressed)
 #   share/doc/zavro/      README.md, the licence (as "copyright") and the
-#                         changelog (gzip-compressed)
+#                         changelog (gzip-compressed); below it docs/ (the
+#                         manual) and examples/ (the example sources), so
+#                         that the README's links lead somewhere
 #   share/lintian/overrides/zavro   for the Debian package's checker
 #
 # A program finds its instruction set beside itself first (the build tree),
@@ -57,6 +59,13 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${ZAVRO_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${ZAVRO_INSTALL_DOCDIR}
         RENAME ${ZAVRO_LICENSE_NAME})
+# The manual and the examples, at the places the README links to.  Only the
+# sources of the examples: a build run in examples/ leaves its listings and
+# object files there.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${ZAVRO_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${ZAVRO_INSTALL_DOCDIR}/examples
+        FILES_MATCHING PATTERN "*.a85" PATTERN "*.inc" PATTERN "README.md")
 
 # Manual pages and the changelog are installed gzip-compressed (without a
 # time stamp, so that the package is reproducible) when gzip is there, else

@@ -229,7 +229,11 @@ EOF
   want+=("-rw-r--r-- ./usr/share/zavro/8085.defs"
          "-rw-r--r-- ./usr/share/doc/zavro/copyright"
          "-rw-r--r-- ./usr/share/doc/zavro/changelog.gz"
-         "-rw-r--r-- ./usr/share/doc/zavro/README.md")
+         "-rw-r--r-- ./usr/share/doc/zavro/README.md"
+         "-rw-r--r-- ./usr/share/doc/zavro/docs/manual.md"
+         "-rw-r--r-- ./usr/share/doc/zavro/docs/manual/01-getting-started.md"
+         "-rw-r--r-- ./usr/share/doc/zavro/examples/README.md"
+         "-rw-r--r-- ./usr/share/doc/zavro/examples/monitor.a85")
   for page in $(man_pages); do want+=("-rw-r--r-- ./usr/share/man/man1/$page"); done
   local entry
   for entry in "${want[@]}"; do
