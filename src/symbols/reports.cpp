@@ -97,7 +97,8 @@ void writeSymbolListing(Assembler& as, TextStream& stream)
     // entries at the front in slot order and sorting only them gives the
     // same order as sorting the whole array.
     auto& slots = as.symbols.slots();
-    auto entriesEnd = std::stable_partition(slots.begin(), slots.end(), [](const Symbol* s) { return s != nullptr; });
+    auto entriesEnd = std::remove(slots.begin(), slots.end(), nullptr);
+    std::fill(entriesEnd, slots.end(), nullptr);
     if (as.st.sortByName)
         std::stable_sort(slots.begin(), entriesEnd,
                          [](const Symbol* a, const Symbol* b) { return compareByName(a, b) < 0; });
