@@ -871,9 +871,16 @@ void Porter::include(const std::string& name, bool library, const Fields& f, con
         return;
     }
     const std::string folder = folderOf(paths_[static_cast<size_t>(l.file)]);
+    // The M80 dialect reads a name without extension as NAME.MAC; the name
+    // as written is tried after that.
+    std::vector<std::string> names;
+    if (d_ == Dialect::M80 && !library && baseName(file).find('.') == std::string::npos)
+        names = {file + ".MAC", upper(file) + ".MAC", lower(file) + ".mac"};
+    for (const std::string& cand : {file, upper(file), lower(file)})
+        names.push_back(cand);
     std::optional<std::string> text;
     std::string path;
-    for (const std::string& cand : {file, upper(file), lower(file)}) {
+    for (const std::string& cand : names) {
         path = cand[0] == '/' ? cand : folder + cand;
         if (std::find(includeStack_.begin(), includeStack_.end(), path) != includeStack_.end()) {
             refuse(out, l, "file " + file + " includes itself");

@@ -370,6 +370,15 @@ TEST(PortRules, IncludedFilesAreConvertedIntoTheirOwnFiles)
     EXPECT_EQ(r.files[2].text, "\tDB\t\"x\"\r\n");
 }
 
+TEST(PortRules, AnM80IncludeWithoutExtensionReadsTheMacFile)
+{
+    const std::map<std::string, std::string> files = {{"src/DEFS.MAC", "K\tEQU\t5\n"}, {"src/DEFS", "K\tEQU\t6\n"}};
+    port::PortResult r = convert("\tinclude\tdefs\n\tdb\tK\n", Dialect::M80, files);
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
+    ASSERT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(r.files[1].text, "K\tEQU\t5\n");
+}
+
 TEST(PortRules, DevicePrefixesOfIncludedFilesAreDropped)
 {
     const std::map<std::string, std::string> files = {{"src/DEFS.SRC", "K\tEQU\t5\n"}};
