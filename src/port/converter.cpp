@@ -260,7 +260,8 @@ private:
     // itemTexts, when given, receives each converted item (a long string as
     // several), for a list that must be spread over several lines.
     std::optional<std::string> convertOperands(const std::string& opU, const std::vector<Token>& operands,
-                                               std::string& why, std::vector<std::string>* itemTexts = nullptr);
+                                               std::string& why, std::vector<std::string>* itemTexts = nullptr,
+                                               bool* locationMoved = nullptr);
     std::string freshName(const std::string& stem);
     void chunkComment(const std::string& line, std::string& text);
     std::optional<std::vector<std::string>> fitLine(const std::string& line, const std::string& comment);
@@ -1133,7 +1134,8 @@ std::optional<std::string> Porter::convertExpression(const std::vector<Token>& c
 }
 
 std::optional<std::string> Porter::convertOperands(const std::string& opU, const std::vector<Token>& operands,
-                                                   std::string& why, std::vector<std::string>* itemTexts)
+                                                   std::string& why, std::vector<std::string>* itemTexts,
+                                                   bool* locationMoved)
 {
     // Items separated by commas outside brackets, each with its blanks.
     std::vector<std::vector<Token>> items(1);
@@ -1148,9 +1150,39 @@ std::optional<std::string> Porter::convertOperands(const std::string& opU, const
         items.back().push_back(t);
     }
     const bool isDb = opU == "DB" || opU == "DEFB" || opU == "DEFM" || opU == "DC";
+    const bool isDw = opU == "DW" || opU == "DEFW";
+    // The source assemblers give "$" in every item of a list the address of
+    // the statement; zavro moves it on with the items placed before, so a
+    // "$" after the first item is written as "($-n)".
+    size_t placed = 0;
     std::string out;
     for (size_t k = 0; k < items.size(); ++k) {
         std::vector<Token>& it = items[k];
+        if ((isDb || isDw) && placed > 0) {
+            std::vector<Token> moved;
+            for (const Token& t : it) {
+                if (t.kind == TokKind::Punct && t.text == "$") {
+                    moved.insert(moved.end(), {{TokKind::Punct, "("},
+                                               t,
+                                               {TokKind::Punct, "-"},
+                                               {TokKind::Number, std::to_string(placed)},
+                                               {TokKind::Punct, ")"}});
+                    if (locationMoved != nullptr)
+                        *locationMoved = true;
+                } else {
+                    moved.push_back(t);
+                }
+            }
+            it = std::move(moved);
+        }
+        size_t solid = 0;
+        const Token* only = nullptr;
+        for (const Token& t : it)
+            if (t.kind != TokKind::Space) {
+                ++solid;
+                only = &t;
+            }
+        placed += isDw ? 2 : (isDb && solid == 1 && only->kind == TokKind::String ? stringChars(only->text).size() : 1);
         std::string lead, trail;
         while (!it.empty() && it.front().kind == TokKind::Space) {
             lead += it.front().text;
@@ -1333,12 +1365,17 @@ bool Porter::convertStatement(const Stmt& s, std::vector<std::string>& lines, st
             return false;
         }
         std::vector<std::string> items;
-        auto e = convertOperands(u, f.operands, why, &items);
+        bool locationMoved = false;
+        auto e = convertOperands(u, f.operands, why, &items, &locationMoved);
         if (!e)
             return false;
         const std::string op = inCaseOf(z, f.op);
         std::string line = head + op + (hasOperands ? gap : "") + *e;
         if ((z == "DB" || z == "DW") && line.size() > LINE_FIT && items.size() > 1) {
+            if (locationMoved) {
+                why = "a list too long for one line that uses $ after its first item";
+                return false;
+            }
             // A list too long for one line goes on as further lines.
             if (!tail.empty())
                 lines.push_back(tail);

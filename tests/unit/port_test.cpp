@@ -116,6 +116,9 @@ const Case cases[] = {
     {Dialect::Asm80, "$TITLE('Test') NOLIST", ";$TITLE('Test') NOLIST\n\tTITLE\tTest\n\tNOLIST"},
     {Dialect::Asm80, "$MOD85 PAGELENGTH(60)", ";$MOD85 PAGELENGTH(60)\n\tPAGELENGTH\t60"},
     {Dialect::M80, "\tdc\t'AB'", "\tdb\t041H,0C2H"},
+    // "$" in a later item of a list is the address of the statement there.
+    {Dialect::Cpm, "\tDW\t1,$\n\tDB\t'ab',$-L,$\nL\tEQU\t0", "\tDW\t1,($-2)\n\tDB\t\"ab\",($-2)-L,($-3)\nL\tEQU\t0"},
+    {Dialect::M80, "\tdefw\t$,$", "\tdw\t$,($-2)"},
     // Conditionals: known ones settled, others kept flat or guarded.
     {Dialect::Cpm, "F\tEQU\t1\n\tIF\tF\n\tIF\tF-1\n\tNOP\n\tENDIF\n\tRET\n\tENDIF",
      "F\tEQU\t1\n;\tIF\tF\n;\tIF\tF-1\n;\tNOP\n;\tENDIF\n\tRET\n;\tENDIF"},
@@ -268,6 +271,7 @@ TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
         {Dialect::Cpm, "LAB\t5", 1, "after the label"},
         {Dialect::Cpm, "\tRET\t5", 1, "after the operands"},
         {Dialect::Cpm, "\tPUSH\tH,1", 1, "after the operands"},
+        {Dialect::Cpm, "\tDB\t1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,$", 1, "uses $ after its first item"},
     };
     for (const Refusal& c : refusals) {
         SCOPED_TRACE(c.source);
