@@ -83,7 +83,9 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
             size_t tl = r == 0 ? textLen : 2;
             if (tl != 0 && t[tl - 1] == '\n')
                 --tl;
-            row.resize(ADDRESS_FIELD + 2 * dataColumns + pad + LINE_FIELD_MAX + tl + 2);
+            const size_t rowMax = ADDRESS_FIELD + 2 * dataColumns + pad + LINE_FIELD_MAX + tl + 2;
+            if (row.size() < rowMax)
+                row.resize(rowMax);  // the buffer only grows: rows vary in length
             char* p = row.data();
             uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
             p = numtext::hex4(p, count > 0 ? rowAddress : address);
