@@ -23,11 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratch_files.h"
 
 extern char** environ;
 
@@ -53,20 +54,8 @@ bool fileExists(const fs::path& p)
     return fs::is_regular_file(p, ec);
 }
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& content)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
+using scratch::readFile;
+using scratch::writeFile;
 
 // Every regular file below root, by its path relative to root.
 FileMap snapshot(const fs::path& root)
@@ -196,16 +185,6 @@ struct Outcome {
     std::vector<std::string> removed;  // input files the run deleted
 };
 
-std::string makeTempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "zavro-e2e-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr)
-        return {};
-    return buf.data();
-}
-
 // One run of a fixture: its directory (args, env, expected/, known-fault)
 // and the fixture's directory, whose in/ holds the input files and whose
 // expected/ holds what the runs of the fixture share.
@@ -277,7 +256,7 @@ std::string bannerMarked(const std::string& text)
 bool runFixture(const FixtureRun& run, Outcome& result, std::string& problem)
 {
     const fs::path& dir = run.dir;
-    const std::string base = makeTempDir();
+    const std::string base = scratch::makeFolder("zavro-e2e");
     if (base.empty()) {
         problem = std::string("cannot create a temporary directory: ") + std::strerror(errno);
         return false;
@@ -420,6 +399,7 @@ void writeExpected(const FixtureRun& run, const Outcome& got)
         if (shared && !fileExists(expected / name) && fileExists(run.fixture / "expected" / name) &&
             readFile(run.fixture / "expected" / name) == content)
             return;
+        fs::create_directories((expected / name).parent_path());
         writeFile(expected / name, content);
     };
     fs::create_directories(expected);

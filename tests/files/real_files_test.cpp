@@ -17,10 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "scratch_files.h"
 
 extern char** environ;
 
@@ -30,18 +31,8 @@ namespace fs = std::filesystem;
 
 using FileMap = std::map<std::string, std::string>;
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
+using scratch::readFile;
+using scratch::writeFile;
 
 // The plain files of a folder by name; links and other entries by their
 // kind, so that a replaced link shows.
@@ -169,9 +160,8 @@ class RealFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zavro-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = scratch::makeFolder("zavro-files");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -20,6 +20,7 @@
 
 #include "driver/Assembler.h"
 #include "harness.h"
+#include "scratch_files.h"
 #include "support/FileSystem.h"
 
 namespace {
@@ -268,9 +269,8 @@ protected:
     void SetUp() override
     {
         setenv("SOURCE_DATE_EPOCH", "0", 1);  // the same page headers in every run
-        std::string pattern = (fs::temp_directory_path() / "zavro-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = scratch::makeFolder("zavro-faults");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override
     {

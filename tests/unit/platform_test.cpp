@@ -5,22 +5,25 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 
+#include "scratch_files.h"
 #include "support/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using scratch::readFile;
+using scratch::writeFile;
 
 class ScratchFolder {
 public:
     ScratchFolder()
     {
-        std::string pattern = (fs::temp_directory_path() / "zavro-platform-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        path_ = scratch::makeFolder("zavro-platform");
+        if (path_.empty())
+            throw std::runtime_error("cannot make a scratch folder");
     }
     ~ScratchFolder() { fs::remove_all(path_); }
     ScratchFolder(const ScratchFolder&) = delete;
@@ -40,19 +43,6 @@ private:
     std::string path_;
 };
 
-std::string contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void put(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(Platform, ProgramFolderEndsInItsSeparator)
 {
     std::string folder = platform::programFolder("ignored");
@@ -64,7 +54,7 @@ TEST(Platform, ProgramFolderEndsInItsSeparator)
 TEST(Platform, ReplacementTakesThePlaceOfTheTargetOnlyWhenCommitted)
 {
     ScratchFolder dir;
-    put(dir / "p.lst", "old");
+    writeFile(dir / "p.lst", "old");
     chmod((dir / "p.lst").c_str(), 0640);
 
     platform::Replacement r = platform::openReplacement(dir / "p.lst");
@@ -72,9 +62,9 @@ TEST(Platform, ReplacementTakesThePlaceOfTheTargetOnlyWhenCommitted)
     ASSERT_FALSE(r.temporary.empty());
     std::fputs("new", r.stream);
     ASSERT_EQ(std::fclose(r.stream), 0);
-    EXPECT_EQ(contents(dir / "p.lst"), "old");
+    EXPECT_EQ(readFile(dir / "p.lst"), "old");
     EXPECT_TRUE(platform::commitReplacement(r));
-    EXPECT_EQ(contents(dir / "p.lst"), "new");
+    EXPECT_EQ(readFile(dir / "p.lst"), "new");
     EXPECT_EQ(dir.listing(), "p.lst ");
     struct stat info {};
     stat((dir / "p.lst").c_str(), &info);
@@ -85,7 +75,7 @@ TEST(Platform, ReplacementTakesThePlaceOfTheTargetOnlyWhenCommitted)
     std::fputs("dropped", r.stream);
     std::fclose(r.stream);
     platform::discardReplacement(r);
-    EXPECT_EQ(contents(dir / "p.lst"), "new");
+    EXPECT_EQ(readFile(dir / "p.lst"), "new");
     EXPECT_EQ(dir.listing(), "p.lst ");
 }
 
@@ -103,7 +93,7 @@ TEST(Platform, TwoReplacementsOfOneFileUseTwoNewFiles)
     std::fclose(b.stream);
     EXPECT_TRUE(platform::commitReplacement(a));
     EXPECT_TRUE(platform::commitReplacement(b));
-    EXPECT_EQ(contents(dir / "p.hex"), "b");
+    EXPECT_EQ(readFile(dir / "p.hex"), "b");
     EXPECT_EQ(dir.listing(), "p.hex ");
 }
 
@@ -111,7 +101,7 @@ TEST(Platform, ALinkKeepsPointingAtTheReplacedFile)
 {
     ScratchFolder dir;
     fs::create_directory(dir / "out");
-    put(dir / "out/real.lst", "old");
+    writeFile(dir / "out/real.lst", "old");
     fs::create_symlink(dir / "out/real.lst", dir / "p.lst");
     platform::Replacement r = platform::openReplacement(dir / "p.lst");
     ASSERT_NE(r.stream, nullptr);
@@ -119,7 +109,7 @@ TEST(Platform, ALinkKeepsPointingAtTheReplacedFile)
     std::fclose(r.stream);
     EXPECT_TRUE(platform::commitReplacement(r));
     EXPECT_TRUE(fs::is_symlink(dir / "p.lst"));
-    EXPECT_EQ(contents(dir / "out/real.lst"), "new");
+    EXPECT_EQ(readFile(dir / "out/real.lst"), "new");
 }
 
 TEST(Platform, DevicesAreWrittenInPlaceAndFoldersNotAtAll)
@@ -143,7 +133,7 @@ TEST(Platform, AFileThatMayNotBeWrittenIsRefused)
     if (geteuid() == 0)
         GTEST_SKIP() << "the superuser may write any file";
     ScratchFolder dir;
-    put(dir / "p.lst", "old");
+    writeFile(dir / "p.lst", "old");
     chmod((dir / "p.lst").c_str(), 0444);
     EXPECT_EQ(platform::openReplacement(dir / "p.lst").stream, nullptr);
     EXPECT_EQ(dir.listing(), "p.lst ");
