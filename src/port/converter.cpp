@@ -63,16 +63,6 @@ bool isRegister(const std::string& u)
            u == "SP" || u == "PSW";
 }
 
-bool isWordOperator(const std::string& u)
-{
-    static const char* const words[] = {"OR", "XOR", "AND", "NOT", "EQ", "NE", "LT", "LE", "GT",
-                                        "GE", "MOD", "SHL", "SHR", "HIGH", "LOW", "NUL"};
-    for (const char* w : words)
-        if (u == w)
-            return true;
-    return false;
-}
-
 bool isAllLower(const std::string& s)
 {
     bool letter = false;
@@ -1112,19 +1102,10 @@ std::optional<std::string> Porter::convertExpression(const std::vector<Token>& c
             else if (t.kind == TokKind::Number)
                 s += zavroNumber(t.text, parseNumber(t.text, d_).value_or(0), d_);
             else if (t.kind == TokKind::String) {
-                const std::string c = stringChars(t.text);
-                if (c.empty()) {
-                    why = "an empty string used as a value";
+                auto c = zavroString(stringChars(t.text), why);
+                if (!c)
                     return std::nullopt;
-                }
-                if (c.size() == 1) {
-                    s += zavroChar(static_cast<unsigned char>(c[0]));
-                } else {
-                    char buf[16];
-                    std::snprintf(buf, sizeof buf, "0%02X%02XH", static_cast<unsigned char>(c[0]),
-                                  static_cast<unsigned char>(c[1]));
-                    s += buf;
-                }
+                s += *c;
             } else
                 s += t.text;
         }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "expr/literals.h"
+
 namespace port {
 
 const char* dialectName(Dialect d)
@@ -152,6 +154,16 @@ std::string nameKey(const std::string& name, Dialect d)
         key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return key;
+}
+
+bool isWordOperator(const std::string& u)
+{
+    static const char* const words[] = {"OR", "XOR", "AND", "NOT", "EQ", "NE", "LT", "LE", "GT",
+                                        "GE", "MOD", "SHL", "SHR", "HIGH", "LOW", "NUL"};
+    for (const char* w : words)
+        if (u == w)
+            return true;
+    return false;
 }
 
 bool isMnemonic(const std::string& u)
@@ -334,33 +346,37 @@ struct Parser {
         return nullptr;
     }
 
-    std::unique_ptr<Expr> parseOr()
+    // A left-associative chain of one precedence level: operands read by
+    // `operand`, joined by the operators that `binary` recognises.
+    std::unique_ptr<Expr> chain(std::unique_ptr<Expr> (Parser::*operand)(),
+                                bool (Parser::*binary)(const std::string&, Op&))
     {
-        auto l = parseAnd();
-        while (l) {
-            const std::string w = word();
-            Op op;
-            if (w == "OR") op = Op::Or;
-            else if (w == "XOR") op = Op::Xor;
-            else break;
+        auto l = (this->*operand)();
+        Op op;
+        while (l && (this->*binary)(word(), op)) {
             ++i;
-            auto r = parseAnd();
+            auto r = (this->*operand)();
             if (!r) return nullptr;
             l = node(op, std::move(l), std::move(r));
         }
         return l;
     }
-    std::unique_ptr<Expr> parseAnd()
+
+    bool orOp(const std::string& w, Op& op)
     {
-        auto l = parseNot();
-        while (l && word() == "AND") {
-            ++i;
-            auto r = parseNot();
-            if (!r) return nullptr;
-            l = node(Op::And, std::move(l), std::move(r));
-        }
-        return l;
+        if (w == "OR") op = Op::Or;
+        else if (w == "XOR") op = Op::Xor;
+        else return false;
+        return true;
     }
+    std::unique_ptr<Expr> parseOr() { return chain(&Parser::parseAnd, &Parser::orOp); }
+    bool andOp(const std::string& w, Op& op)
+    {
+        if (w != "AND") return false;
+        op = Op::And;
+        return true;
+    }
+    std::unique_ptr<Expr> parseAnd() { return chain(&Parser::parseNot, &Parser::andOp); }
     std::unique_ptr<Expr> parseNot()
     {
         if (word() == "NOT") {
@@ -390,18 +406,7 @@ struct Parser {
         else return false;
         return true;
     }
-    std::unique_ptr<Expr> parseRel()
-    {
-        auto l = parseAdd();
-        Op op;
-        while (l && relOp(word(), op)) {
-            ++i;
-            auto r = parseAdd();
-            if (!r) return nullptr;
-            l = node(op, std::move(l), std::move(r));
-        }
-        return l;
-    }
+    std::unique_ptr<Expr> parseRel() { return chain(&Parser::parseAdd, &Parser::relOp); }
     std::unique_ptr<Expr> parseSigned()
     {
         const std::string w = word();
@@ -428,25 +433,17 @@ struct Parser {
         }
         return l;
     }
-    std::unique_ptr<Expr> parseMul()
+    bool mulOp(const std::string& w, Op& op)
     {
-        auto l = parseUnary();
-        while (l) {
-            const std::string w = word();
-            Op op;
-            if (w == "*") op = Op::Mul;
-            else if (w == "/") op = Op::Div;
-            else if (w == "MOD") op = Op::Mod;
-            else if (w == "SHL") op = Op::Shl;
-            else if (w == "SHR") op = Op::Shr;
-            else break;
-            ++i;
-            auto r = parseUnary();
-            if (!r) return nullptr;
-            l = node(op, std::move(l), std::move(r));
-        }
-        return l;
+        if (w == "*") op = Op::Mul;
+        else if (w == "/") op = Op::Div;
+        else if (w == "MOD") op = Op::Mod;
+        else if (w == "SHL") op = Op::Shl;
+        else if (w == "SHR") op = Op::Shr;
+        else return false;
+        return true;
     }
+    std::unique_ptr<Expr> parseMul() { return chain(&Parser::parseUnary, &Parser::mulOp); }
     std::unique_ptr<Expr> parseUnary()
     {
         const std::string w = word();
@@ -496,11 +493,8 @@ struct Parser {
             e->op = Op::Str;
             e->text = stringChars(k->text);
         } else if (k->kind == TokKind::Name) {
-            static const char* const words[] = {"OR", "XOR", "AND", "NOT", "EQ", "NE", "LT", "LE", "GT",
-                                                "GE", "MOD", "SHL", "SHR", "HIGH", "LOW", "NUL"};
-            for (const char* wd : words)
-                if (upper(k->text) == wd)
-                    return fail("operator " + k->text + " where a value is expected");
+            if (isWordOperator(upper(k->text)))
+                return fail("operator " + k->text + " where a value is expected");
             e->op = Op::Name;
             e->text = k->text;
         } else if (k->text == "$") {
@@ -598,6 +592,24 @@ std::string zavroChar(unsigned char c)
     return buf;
 }
 
+std::optional<std::string> zavroString(const std::string& chars, std::string& why)
+{
+    if (chars.empty()) {
+        why = "an empty string used as a value";
+        return std::nullopt;
+    }
+    if (chars.size() == 1)
+        return zavroChar(static_cast<unsigned char>(chars[0]));
+    if (chars.size() > 2) {
+        why = "a string of more than two characters used as a value";
+        return std::nullopt;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0%02X%02XH", static_cast<unsigned char>(chars[0]),
+                  static_cast<unsigned char>(chars[1]));
+    return buf;
+}
+
 std::string zavroNumber(const std::string& text, uint32_t value, Dialect d)
 {
     std::string t;
@@ -606,7 +618,7 @@ std::string zavroNumber(const std::string& text, uint32_t value, Dialect d)
             t += c;
     if (!t.empty() && (t.back() == 'Q' || t.back() == 'q'))
         t.back() = t.back() == 'Q' ? 'O' : 'o';
-    if (!t.empty() && t.size() < 49)
+    if (!t.empty() && t.size() < static_cast<size_t>(MAX_NUMBER_CHARS))
         return t;
     char buf[16];
     std::snprintf(buf, sizeof buf, "0%XH", value & 0xFFFF);
@@ -678,16 +690,12 @@ std::optional<Printed> print(const Expr& e, const std::function<std::string(cons
     case Op::Num: return Printed{zavroNumber(e.text, e.value, Dialect::Cpm), ATOM};
     case Op::Name: return Printed{name(e.text), ATOM};
     case Op::Loc: return Printed{"$", ATOM};
-    case Op::Str:
-        if (e.text.empty()) return fail("an empty string used as a value");
-        if (e.text.size() == 1) return Printed{zavroChar(static_cast<unsigned char>(e.text[0])), ATOM};
-        if (e.text.size() == 2) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "0%02X%02XH", static_cast<unsigned char>(e.text[0]),
-                          static_cast<unsigned char>(e.text[1]));
-            return Printed{buf, ATOM};
-        }
-        return fail("a string of more than two characters used as a value");
+    case Op::Str: {
+        std::string w;
+        auto text = zavroString(e.text, w);
+        if (!text) return fail(w);
+        return Printed{*text, ATOM};
+    }
     case Op::Nul: return fail("NUL outside a macro argument test");
     default: break;
     }

@@ -40,6 +40,10 @@ std::string nameKey(const std::string& name, Dialect d);
 std::string upper(std::string s);
 std::string lower(std::string s);
 
+// Whether the upper-case word is one of the source dialects' word
+// operators (AND, MOD, HIGH, NUL, ...).
+bool isWordOperator(const std::string& upperWord);
+
 // Whether the upper-case word is an 8080 or 8085 mnemonic.
 bool isMnemonic(const std::string& upperWord);
 
@@ -120,5 +124,10 @@ std::string zavroNumber(const std::string& text, uint32_t value, Dialect d);
 // A one-character constant in zavro's syntax, or a number where zavro has no
 // constant for the character.
 std::string zavroChar(unsigned char c);
+
+// The value of a string of one or two characters in zavro's syntax (a
+// character constant, or the two bytes as a hexadecimal number); nothing,
+// with `why` set, for an empty or a longer string.
+std::optional<std::string> zavroString(const std::string& chars, std::string& why);
 
 }  // namespace port
