@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "support/platform.h"
+
 namespace port {
 
 const char* const refusedMarker = ";NOT CONVERTED: ";
@@ -100,14 +102,12 @@ std::string joinTokens(const std::vector<Token>& t, size_t from = 0, size_t to =
 
 std::string folderOf(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return path.substr(0, platform::fileNameStart(path));
 }
 
 std::string baseName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return path.substr(platform::fileNameStart(path));
 }
 
 // Lines of a file: CR dropped, a Ctrl-Z ends the text.

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,46 +26,39 @@ constexpr size_t SOURCE_FILE_LIMIT = 64u << 20;
 
 // Reads a whole file; a folder, a file that cannot be read and one larger
 // than the limit give nothing.
-std::optional<std::string> readFile(const std::string& path)
+std::optional<std::string> readFile(FileSystem& fs, const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FILE* in = fs.openRead(path);
+    if (in == nullptr)
         return std::nullopt;
     std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(in.gcount()));
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        text.append(buffer, got);
         if (text.size() > SOURCE_FILE_LIMIT)
-            return std::nullopt;
+            break;
     }
-    if (in.bad())
+    const bool failed = std::ferror(in) != 0 || text.size() > SOURCE_FILE_LIMIT;
+    fs.close(in);
+    if (failed)
         return std::nullopt;
     return text;
 }
 
 // Writes a whole file; a previous file of that name is replaced only once
 // the new one is complete.
-bool writeFile(const std::string& path, const std::string& text)
+bool writeFile(FileSystem& fs, const std::string& path, const std::string& text)
 {
-    platform::Replacement r = platform::openReplacement(path);
-    if (r.stream == nullptr)
+    FILE* out = fs.openWrite(path);
+    if (out == nullptr)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), r.stream) == text.size();
-    const bool closed = std::fclose(r.stream) == 0;
-    if (!written || !closed) {
-        platform::discardReplacement(r);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (fs.close(out) != 0 || !written) {
+        fs.discard(path);
         return false;
     }
-    return platform::commitReplacement(r);
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return fs.commit(path) == 0;
 }
 
 }  // namespace
@@ -109,22 +101,21 @@ int main(int argc, char** argv)
         return 2;
     }
     if (output.empty()) {
-        const size_t slash = input.find_last_of('/');
-        const size_t dot = input.find('.', slash == std::string::npos ? 0 : slash + 1);
+        const size_t dot = input.find('.', platform::fileNameStart(input));
         output = (dot == std::string::npos ? input : input.substr(0, dot)) + ".a85";
     }
     if (output == input) {
         std::fprintf(stderr, "zavro-port: the output would replace the input %s\n", input.c_str());
         return 2;
     }
-    auto text = readFile(input);
+    RealFileSystem fileSystem;
+    auto text = readFile(fileSystem, input);
     if (!text) {
         std::fprintf(stderr, "zavro-port: cannot read %s (a folder, a read error, or more than 64 MiB)\n", input.c_str());
         return 2;
     }
-    RealFileSystem fileSystem;
     const std::string defsPath = findDefinitionFile(fileSystem, platform::programFolder(argc > 0 ? argv[0] : nullptr));
-    auto defs = readFile(defsPath);
+    auto defs = readFile(fileSystem, defsPath);
     if (!defs) {
         std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
         return 2;
@@ -134,14 +125,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
         return 2;
     }
-    const std::string outFolder = folderOf(output);
+    const std::string outFolder = output.substr(0, platform::fileNameStart(output));
     const std::string outName = output.substr(outFolder.size());
     // Every source read, so that no converted file is written over one.
     std::vector<std::string> sources{input};
     port::PortResult r = port::portSource(
         input, *text, outName, dialect,
-        [&sources](const std::string& p) {
-            auto t = readFile(p);
+        [&sources, &fileSystem](const std::string& p) {
+            auto t = readFile(fileSystem, p);
             if (t)
                 sources.push_back(p);
             return t;
@@ -166,7 +157,7 @@ int main(int argc, char** argv)
         if (clash)
             break;
         const std::string path = outFolder + f.name;
-        if (path == input || !writeFile(path, f.text)) {
+        if (path == input || !writeFile(fileSystem, path, f.text)) {
             std::fprintf(stderr, "zavro-port: cannot write %s\n", path.c_str());
             written = false;
         }
