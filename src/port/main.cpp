@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "port/converter.h"
 #include "port/zavro_names.h"
 #include "support/FileSystem.h"
+#include "support/messages.h"
 #include "support/platform.h"
 
 namespace {
@@ -115,14 +117,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string defsPath = findDefinitionFile(fileSystem, platform::programFolder(argc > 0 ? argv[0] : nullptr));
-    auto defs = readFile(fileSystem, defsPath);
-    if (!defs) {
-        std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
-        return 2;
-    }
-    port::ZavroNames names(*defs);
-    if (!names.loaded()) {
-        std::fprintf(stderr, "zavro-port: open failure on data file %s\n", defsPath.c_str());
+    const auto defs = readFile(fileSystem, defsPath);
+    std::unique_ptr<port::ZavroNames> names;
+    if (defs)
+        names = std::make_unique<port::ZavroNames>(*defs);
+    if (!names || !names->loaded()) {
+        std::fputs("zavro-port: ", stderr);
+        std::fprintf(stderr, msg::OPEN_FAILURE_DATA_FILE, defsPath.c_str());
+        std::fputc('\n', stderr);
         return 2;
     }
     const std::string outFolder = output.substr(0, platform::fileNameStart(output));
@@ -137,7 +139,7 @@ int main(int argc, char** argv)
                 sources.push_back(p);
             return t;
         },
-        [&names](const std::string& w) { return names.isReserved(w); });
+        [&names](const std::string& w) { return names->isReserved(w); });
 
     for (const port::Problem& p : r.problems)
         std::fprintf(stderr, "%s:%d: %s\n", p.file.c_str(), p.line, p.reason.c_str());
