@@ -64,23 +64,12 @@ uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
     return c;
 }
 
-// As nextChar, with the source's own function called: the readers that
-// work on the text serve both text sources.
-inline uint8_t Scanner::takeChar(CharSource source)
-{
-    if (pushedBack) {
-        pushedBack = false;
-        return lastChar;
-    }
-    return lastChar = source(*this);
-}
-
 // skipBlanks on a source that reads the text itself: the blanks are passed
 // over in the text, and the character that ends the line is read through
 // the source, which keeps the account of the line's end.
 uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
 {
-    uint8_t c = takeChar(source);
+    uint8_t c = nextChar(source);
     if (adjacent != nullptr)
         *adjacent = !chars::isBlank(c);
     if (chars::isBlank(c)) {
@@ -203,7 +192,7 @@ struct SourceCursor {
 // text, with the character that ends the line read through the source.
 std::string_view Scanner::readwordText(CharSource source)
 {
-    uint8_t c = takeChar(source);
+    uint8_t c = nextChar(source);
     // p is where c stands in the text; what follows it is read from scanPos.
     const char* p = scanPos - 1;
     while (chars::isBlankInLine(c))

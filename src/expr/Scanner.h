@@ -141,7 +141,6 @@ private:
     {
         return source == lineCharSource || source == expansionCharSource;
     }
-    uint8_t takeChar(CharSource source);
     std::string_view readwordText(CharSource source);
     uint8_t skipBlanksText(CharSource source, bool* adjacent);
 
