@@ -58,7 +58,7 @@ void Diagnostics::vreportError(const char* format, va_list args)
 void Diagnostics::writeErrorSummary(TextStream& stream) const
 {
     if (st_.errorCount != 0)
-        stream.printf(msg::ERRORS_SUMMARY, st_.errorCount, st_.errorCount != 1 ? 's' : ' ');
+        stream.printf(msg::ERRORS_SUMMARY, static_cast<int>(st_.errorCount), st_.errorCount != 1 ? 's' : ' ');
     else
         stream.write(msg::NO_ERRORS);
     stream.put('\n');

@@ -79,7 +79,7 @@ struct MessageEntry {
     X(SEGMENT_TOTAL, LISTING_AND_CONSOLE, "Base %04x  Total %04x bytes\n") \
     X(CONSTANTS_HEADING, LISTING_AND_CONSOLE, "CONSTANTS\n") \
     X(SYMBOL_ENTRY_NAME, LISTING_AND_CONSOLE, "%-14.14s") \
-    X(UNDEFINED_LABELS, LISTING_AND_CONSOLE, "- %3u Undefined Label%c\n") \
+    X(UNDEFINED_LABELS, LISTING_AND_CONSOLE, "- %3d Undefined Label%c\n") \
     X(UNDEFINED_LABEL_NAME, LISTING_AND_CONSOLE, "          %s\n") \
     X(NO_UNDEFINED_LABELS, LISTING_AND_CONSOLE, "- No Undefined Labels\n") \
     X(SYMBOL_DUMP_ENTRY, CONSOLE, "%5x '%10s'= %6d,%6d,%6d  [%-8s]") \
@@ -87,7 +87,7 @@ struct MessageEntry {
     /* Diagnostics and listing */ \
     X(ERROR_LINE_PREFIX, SOURCE_ERROR, "** ERROR Line ") \
     X(ERROR_LINE_FILE_MARK, SOURCE_ERROR, ":ERROR ") \
-    X(ERRORS_SUMMARY, LISTING_AND_CONSOLE, "- %3u Error%c\n") \
+    X(ERRORS_SUMMARY, LISTING_AND_CONSOLE, "- %3d Error%c\n") \
     X(NO_ERRORS, LISTING_AND_CONSOLE, "- No Errors\n") \
     X(PAGE_HEADER, LISTING, "FILE %-12s TITLE %-*.*s %s   PAGE %d\n") \
     X(OUTPUT_LIMIT_REACHED, LISTING_AND_CONSOLE, "\n** Output limit reached\n") \

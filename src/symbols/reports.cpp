@@ -146,7 +146,7 @@ void writeUndefinedLabels(TextStream& stream, const SymbolTable& symbols)
             ++undefined;
     }
     if (undefined != 0) {
-        stream.printf(msg::UNDEFINED_LABELS, undefined, undefined != 1 ? 's' : ' ');
+        stream.printf(msg::UNDEFINED_LABELS, static_cast<int>(undefined), undefined != 1 ? 's' : ' ');
         for (int i = 0; i < SymbolTable::SYMBOL_SLOTS; ++i) {
             const Symbol* s = symbols.slot(i);
             if (s != nullptr && s->type == LABEL && s->flags == 0)
