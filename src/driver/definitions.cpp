@@ -5,7 +5,6 @@
 #include "expr/Scanner.h"
 #include "support/FileSystem.h"
 #include "support/SourceReader.h"
-#include "support/platform.h"
 #include "symbols/Symbol.h"
 #include "symbols/SymbolTable.h"
 
@@ -66,11 +65,6 @@ OpcodeEntry parseEncoding(const char* p)
 }
 
 }  // namespace
-
-std::string definitionFilePath(const std::string& programPath)
-{
-    return programPath.substr(0, platform::fileNameStart(programPath)) + "8085.defs";
-}
 
 std::string findDefinitionFile(FileSystem& fs, const std::string& folder)
 {

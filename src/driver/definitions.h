@@ -18,9 +18,6 @@ struct OpcodeTable {
     std::vector<OpcodeEntry> entries;  // indexed by the value of the MNEMONIC symbols
 };
 
-// Path of the definition file beside the program whose path is given.
-std::string definitionFilePath(const std::string& programPath);
-
 // Where the program in the given folder (ending in its separator, or empty
 // when unknown) finds its definition file: beside itself (a build tree or an
 // unpacked copy), else in ../share/zavro/ from its folder (an installed

@@ -11,6 +11,7 @@
 
 #include "driver/definitions.h"
 #include "harness.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -388,8 +389,10 @@ TEST(DefinitionFilePath, BesideTheProgram)
         {"/opt/z.v2/zavro.bin", "/opt/z.v2/8085.defs"},
         {longDir + "/zavro", longDir + "/8085.defs"},
     };
+    // With nothing to open, the path beside the program is the answer.
+    MemoryFileSystem fs;
     for (const auto& [program, path] : cases)
-        EXPECT_EQ(definitionFilePath(program), path) << program;
+        EXPECT_EQ(findDefinitionFile(fs, program.substr(0, platform::fileNameStart(program))), path) << program;
 }
 
 TEST(DefinitionFilePath, BesideTheProgramFirstThenInTheInstalledTree)
