@@ -77,7 +77,7 @@ uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
         while (chars::isBlankInLine(static_cast<uint8_t>(*p)))
             ++p;
         scanPos = p;
-        c = lastChar = source(*this);
+        c = lastChar = readFrom(source);
     }
     pushedBack = true;
     return c;
@@ -134,32 +134,28 @@ int Scanner::startToken(CharSource source)
 namespace {
 
 // The token rule of readword, written once for both ways of reading: a name
-// (letters, digits, "_", "$", cut at the buffer's end), one of the eight
-// two-character operators, or any other single character.  The cursor's
-// current character is the token's first (neither blank nor the end);
-// advance() moves on and returns the new current character.  Returns the
-// token, NUL-terminated in word.
+// (letters, digits, "_", "$"), one of the eight two-character operators, or
+// any other single character.  The cursor's current character is the
+// token's first (neither blank nor the end); advance() moves on and returns
+// the new current character, and each character of the token is handed to
+// cursor.take() first.
 template <class Cursor>
-inline std::string_view scanToken(Cursor& cursor, BoundedText<Scanner::WORD_BUFFER_SIZE>& word)
+inline void scanToken(Cursor& cursor)
 {
     uint8_t c = cursor.current;
-    {
-        BoundedText<Scanner::WORD_BUFFER_SIZE>::Writer out(word);
-        if (chars::isNameChar(c)) {
-            while (chars::isNameChar(c)) {
-                out.push(static_cast<char>(c));
-                c = cursor.advance();
-            }
-        } else {
-            out.push(static_cast<char>(c));
-            uint8_t d = cursor.advance();
-            if (Scanner::isOperatorPair(c, d)) {
-                out.push(static_cast<char>(d));
-                cursor.advance();
-            }
+    if (chars::isNameChar(c)) {
+        while (chars::isNameChar(c)) {
+            cursor.take(c);
+            c = cursor.advance();
+        }
+    } else {
+        cursor.take(c);
+        uint8_t d = cursor.advance();
+        if (Scanner::isOperatorPair(c, d)) {
+            cursor.take(d);
+            cursor.advance();
         }
     }
-    return {word.c_str(), word.size()};
 }
 
 // The empty text, NUL-terminated in buffer.
@@ -172,17 +168,23 @@ std::string_view emptyText(BoundedText<N>& buffer)
 
 // Straight over the text of a source line (a line feed or NUL ends it; both
 // end a name and pair with nothing).
+// The token is returned as it stands in the text, so its characters need
+// no copy.
 struct TextCursor {
     const char* p;
     uint8_t current;
+    void take(uint8_t) {}
     uint8_t advance() { return current = static_cast<uint8_t>(*++p); }
 };
 
-// Through a character source, one nextChar at a time.
+// Through a character source, one nextChar at a time; the token is
+// collected in a buffer (cut at the buffer's end).
 struct SourceCursor {
     Scanner& scanner;
     CharSource source;
     uint8_t current;
+    BoundedText<Scanner::WORD_BUFFER_SIZE>::Writer out;
+    void take(uint8_t c) { out.push(static_cast<char>(c)); }
     uint8_t advance() { return current = scanner.nextChar(source); }
 };
 
@@ -190,7 +192,7 @@ struct SourceCursor {
 
 // readword on a source that reads the text itself: the same steps on the
 // text, with the character that ends the line read through the source.
-std::string_view Scanner::readwordText(CharSource source)
+inline std::string_view Scanner::readwordText(CharSource source)
 {
     uint8_t c = nextChar(source);
     // p is where c stands in the text; what follows it is read from scanPos.
@@ -200,20 +202,23 @@ std::string_view Scanner::readwordText(CharSource source)
     if (c == 0 || c == '\n') {
         if (p >= scanPos) {
             scanPos = p;
-            lastChar = source(*this);
+            lastChar = readFrom(source);
         }
         return emptyText(word_);
     }
     wordColumn = static_cast<uint16_t>(p - lineStart);
     TextCursor cursor{p, c};
-    const std::string_view word = scanToken(cursor, word_);
+    scanToken(cursor);
+    // Longer names are cut, as the buffer of the other way of reading cuts them.
+    const size_t length = static_cast<size_t>(cursor.p - p);
+    const std::string_view word(p, length < TEXT_MAX ? length : TEXT_MAX);
     p = cursor.p;
     c = cursor.current;
     while (chars::isBlankInLine(c))
         c = static_cast<uint8_t>(*++p);
     // The next non-blank character is read and pushed back.
     scanPos = p;
-    lastChar = source(*this);
+    lastChar = readFrom(source);
     pushedBack = true;
     return word;
 }
@@ -224,8 +229,12 @@ std::string_view Scanner::readword(CharSource source)
         return readwordText(source);
     if (startToken(source) < 0)
         return emptyText(word_);
-    SourceCursor cursor{*this, source, nextChar(source)};
-    const std::string_view word = scanToken(cursor, word_);
+    std::string_view word;
+    {
+        SourceCursor cursor{*this, source, nextChar(source), BoundedText<WORD_BUFFER_SIZE>::Writer(word_)};
+        scanToken(cursor);
+    }
+    word = {word_.c_str(), word_.size()};
     pushBack();
     skipBlanks(source);
     return word;

@@ -66,9 +66,12 @@ public:
             pushedBack = false;
             return lastChar;
         }
-        lastChar = source == lineCharSource ? readLineChar() : source(*this);
+        lastChar = readFrom(source);
         return lastChar;
     }
+    // The next character from source, past the push-back; the line source
+    // is read inline.
+    uint8_t readFrom(CharSource source) { return source == lineCharSource ? readLineChar() : source(*this); }
     // What lineCharSource delivers; nextChar reads it inline.
     uint8_t readLineChar()
     {
@@ -90,6 +93,10 @@ public:
     uint8_t skipBlanks(CharSource source, bool* adjacent = nullptr);
     bool moreOnLine(CharSource source);
     void skipToEnd(CharSource source);
+    // The next token (see scanToken), blanks after it skipped.  From the
+    // line or an expansion buffer the token is a view of that text; from
+    // another source it is collected in a buffer that the next readword
+    // overwrites.  Either way it is not NUL-terminated.
     std::string_view readword(CharSource source);
     std::string_view readField(CharSource source);
     std::string_view readRestOfLine(CharSource source);

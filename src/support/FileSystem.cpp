@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 RealFileSystem::~RealFileSystem()
@@ -28,7 +29,10 @@ FILE* RealFileSystem::openWrite(const std::string& path)
     if (r.stream == nullptr)
         return nullptr;
     FILE* stream = r.stream;
-    written_[path] = Written{std::move(r), true};
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[WRITE_BUFFER_SIZE]);
+    if (buffer != nullptr)
+        std::setvbuf(stream, buffer.get(), _IOFBF, WRITE_BUFFER_SIZE);
+    written_[path] = Written{std::move(r), true, std::move(buffer)};
     return stream;
 }
 

@@ -43,9 +43,13 @@ public:
     void discard(const std::string& path) override;
 
 private:
+    // Files are written through a buffer of 64 KiB: a listing of a large
+    // program then takes a few dozen system calls instead of hundreds.
+    static constexpr size_t WRITE_BUFFER_SIZE = 64 * 1024;
     struct Written {
         platform::Replacement replacement;
         bool open = true;
+        std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after its close
     };
     std::map<std::string, Written> written_;  // by the path given to openWrite
 };

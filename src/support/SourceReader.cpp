@@ -1,5 +1,6 @@
 #include "support/SourceReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool SourceReader::fill()
@@ -7,6 +8,7 @@ bool SourceReader::fill()
     if (ended_)
         return false;
     pos_ = count_ = 0;
+    nextCR_ = nextNUL_ = nextEOF_ = -1;
     if (budget_ == 0) {
         // Spent: the file ends here unless it has ended anyway.
         ended_ = true;
@@ -17,7 +19,7 @@ bool SourceReader::fill()
         return false;
     }
     size_t want = budget_ < BUFFER_SIZE ? static_cast<size_t>(budget_) : BUFFER_SIZE;
-    size_t n = std::fread(buffer_, 1, want, file_);
+    size_t n = std::fread(buffer_.get(), 1, want, file_);
     budget_ -= n;
     count_ = static_cast<int>(n);
     if (n == 0) {
@@ -27,6 +29,15 @@ bool SourceReader::fill()
     return n != 0;
 }
 
+int SourceReader::nextOf(int& next, char c)
+{
+    if (next < pos_) {
+        const void* found = std::memchr(buffer_.get() + pos_, c, static_cast<size_t>(count_ - pos_));
+        next = found != nullptr ? static_cast<int>(static_cast<const char*>(found) - buffer_.get()) : count_;
+    }
+    return next;
+}
+
 bool SourceReader::readLine(char* line, int size)
 {
     int n = 0;
@@ -34,33 +45,26 @@ bool SourceReader::readLine(char* line, int size)
     while (n < limit) {
         if (pos_ == count_ && !fill())
             break;
-        char* src = buffer_ + pos_;
-        const int run = count_ - pos_ < limit - n ? count_ - pos_ : limit - n;
-        // The ordinary characters of the run, up to the first LF, CR, NUL or
-        // Ctrl-Z, found in one search: the run's end is a NUL meanwhile.
-        const char after = src[run];
-        src[run] = '\0';
-        const int take = static_cast<int>(std::strcspn(src, "\n\r\x1a"));
-        src[run] = after;
+        const int special = std::min({nextOf(nextCR_, '\r'), nextOf(nextNUL_, '\0'), nextOf(nextEOF_, '\x1a')});
+        // The ordinary characters up to the next special byte, the end of
+        // the buffer or the end of the room in line.
+        const char* src = buffer_.get() + pos_;
+        const int run = special - pos_ < limit - n ? special - pos_ : limit - n;
+        const void* lf = std::memchr(src, '\n', static_cast<size_t>(run));
+        const int take = lf != nullptr ? static_cast<int>(static_cast<const char*>(lf) - src) + 1 : run;
         std::memcpy(line + n, src, static_cast<size_t>(take));
         n += take;
         pos_ += take;
-        if (take == run)
-            continue;
-        const char c = buffer_[pos_++];
-        if (c == '\n') {
-            line[n++] = c;
+        if (lf != nullptr)
             break;
-        }
-        if (c == 0x1A) {
+        if (pos_ != special || special == count_)
+            continue;
+        // CR or NUL: dropped; Ctrl-Z: the end of the file.
+        if (buffer_[static_cast<size_t>(pos_++)] == 0x1A) {
             ended_ = true;
             count_ = pos_ = 0;
             break;
         }
-        // CR or NUL: dropped, and so is the rest of a run of them (a file of
-        // NUL bytes).
-        while (pos_ < count_ && (buffer_[pos_] == '\0' || buffer_[pos_] == '\r'))
-            ++pos_;
     }
     line[n] = '\0';
     return n > 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 // The buffer of one source line: 199 characters, line feed included, and
 // the NUL.
@@ -16,6 +17,10 @@ constexpr int SOURCE_LINE_SIZE = 200;
 // Every byte taken from the file is subtracted from `budget`, which the
 // caller may share between readers: when it is spent, the file ends there
 // (a device that never ends, a line that never ends).
+//
+// A line is cut from the buffer with one search for its line feed; the
+// bytes that need care (CR, NUL, Ctrl-Z) are searched for ahead, once per
+// buffer, and are rare in most files.
 class SourceReader {
 public:
     SourceReader(FILE* file, uint64_t& budget) : file_(file), budget_(budget) {}
@@ -31,6 +36,10 @@ public:
 
 private:
     bool fill();
+    // Where the next byte c stands at or after the reading position (the
+    // end of the buffer when there is none); next remembers the last answer,
+    // so that each byte of the buffer is searched once for each kind.
+    int nextOf(int& next, char c);
 
     FILE* file_;
     uint64_t& budget_;
@@ -39,6 +48,12 @@ private:
     bool limitReached_ = false;
     int pos_ = 0;
     int count_ = 0;
-    static constexpr size_t BUFFER_SIZE = 8192;
-    char buffer_[BUFFER_SIZE + 1];  // one byte more: readLine marks the end of a run in it
+    // The next CR, NUL and Ctrl-Z in the buffer (-1: not searched yet).
+    int nextCR_ = -1;
+    int nextNUL_ = -1;
+    int nextEOF_ = -1;
+    // 64 KiB: a large source takes few reads.  On the heap, since a reader
+    // lives on the stack for each level of INCLUDE.
+    static constexpr size_t BUFFER_SIZE = 64 * 1024;
+    std::unique_ptr<char[]> buffer_{new char[BUFFER_SIZE]};
 };

@@ -70,13 +70,50 @@ inline uint32_t SymbolTable::indexHash(std::string_view name)
     return static_cast<uint32_t>(h) ^ static_cast<uint32_t>(h >> 17);
 }
 
+namespace {
+
+// Whether two texts of n bytes are equal, compared eight bytes at a time
+// with a last load that may overlap the one before; no call, so that a
+// lookup stays a leaf function.
+[[gnu::always_inline]] inline bool sameText(const char* a, const char* b, size_t n)
+{
+    if (n >= 8) {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+[[gnu::always_inline]] inline bool sameName(const std::string& stored, std::string_view name)
+{
+    return stored.size() == name.size() && sameText(stored.data(), name.data(), name.size());
+}
+
+}  // namespace
+
 inline SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
 {
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];
         if (e.last == 0)
             return nullptr;
-        if (e.hash == hash && e.first != 0 && record(e.first)->name == name)
+        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name))
             return &e;
     }
 }
@@ -90,7 +127,7 @@ SymbolTable::IndexEntry& SymbolTable::indexEntryFor(std::string_view name)
             e.hash = hash;
             return e;
         }
-        if (e.hash == hash && e.first != 0 && record(e.first)->name == name)
+        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name))
             return e;
     }
 }

@@ -171,9 +171,10 @@ protected:
 TEST_F(RealFiles, AFullDeviceFailsTheRunAndKeepsThePreviousFiles)
 {
     // A listing too small to reach the device before the close; an object
-    // file too large to stay in the stream's buffer until then.
+    // file too large to stay in the stream's buffer (64 KiB) until then:
+    // some 130 KiB of HEX records.
     std::string large = "        ORG 0\n";
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 3000; ++i)
         large += "        DB 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n";
     const struct {
         const char* name;
