@@ -112,7 +112,7 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
             return 1;
         }
         listingOpened = true;
-        listingStream = std::make_unique<TextStream>(listingFileHandle, true);
+        listingStream = std::make_unique<TextStream>(listingFileHandle, true, fs.writeBlockSize());
         listingStream->setLimit(TEXT_OUTPUT_MAX);
         st.listFile = listingStream.get();
     }
@@ -123,7 +123,7 @@ int Assembler::startUp(const std::vector<std::string>& arguments, const char* en
         return 1;
     }
     objectOpened = true;
-    objectStream = std::make_unique<TextStream>(objectFileHandle, true);
+    objectStream = std::make_unique<TextStream>(objectFileHandle, true, fs.writeBlockSize());
     st.objectFile = objectStream.get();
 
     runPasses(*this);
@@ -147,12 +147,19 @@ bool Assembler::enterPredefinedNames(const std::string& definitionFile)
 
 void Assembler::closeOpenFiles()
 {
-    // Files left open by a fatal condition; the normal end closes them itself.
+    // Files left open by a fatal condition; the normal end closes them
+    // itself.  What their streams hold goes to them first.
     if (sourceFile != nullptr)
         fs.close(sourceFile);
-    if (listingFileHandle != nullptr)
+    if (listingFileHandle != nullptr) {
+        if (listingStream != nullptr)
+            listingStream->flush();
         fs.close(listingFileHandle);
-    if (objectFileHandle != nullptr)
+    }
+    if (objectFileHandle != nullptr) {
+        if (objectStream != nullptr)
+            objectStream->flush();
         fs.close(objectFileHandle);
+    }
     sourceFile = listingFileHandle = objectFileHandle = nullptr;
 }

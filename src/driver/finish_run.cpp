@@ -17,7 +17,7 @@ namespace {
 // Closes the listing or the object file; a write that failed before the
 // close, or the close itself, is reported on the standard error stream
 // (with the same words for every object format) and fails the run.
-void closeOutput(Assembler& as, FILE*& handle, const TextStream& stream, const char* writeError,
+void closeOutput(Assembler& as, FILE*& handle, TextStream& stream, const char* writeError,
                  const char* closeError)
 {
     const bool writeFailed = stream.failed();

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <system_error>
 
 RealFileSystem::~RealFileSystem()
@@ -29,10 +28,7 @@ FILE* RealFileSystem::openWrite(const std::string& path)
     if (r.stream == nullptr)
         return nullptr;
     FILE* stream = r.stream;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[WRITE_BUFFER_SIZE]);
-    if (buffer != nullptr)
-        std::setvbuf(stream, buffer.get(), _IOFBF, WRITE_BUFFER_SIZE);
-    written_[path] = Written{std::move(r), true, std::move(buffer)};
+    written_[path] = Written{std::move(r), true};
     return stream;
 }
 

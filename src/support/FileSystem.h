@@ -31,6 +31,9 @@ public:
     virtual int commit(const std::string& path) = 0;
     // Drops the new version of path (closing its stream if still open).
     virtual void discard(const std::string& path) = 0;
+    // The size of the block in which the assembler hands the text of a
+    // written file to its stream (see TextStream).
+    virtual size_t writeBlockSize() const { return 64 * 1024; }
 };
 
 class RealFileSystem : public FileSystem {
@@ -43,13 +46,9 @@ public:
     void discard(const std::string& path) override;
 
 private:
-    // Files are written through a buffer of 64 KiB: a listing of a large
-    // program then takes a few dozen system calls instead of hundreds.
-    static constexpr size_t WRITE_BUFFER_SIZE = 64 * 1024;
     struct Written {
         platform::Replacement replacement;
         bool open = true;
-        std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after its close
     };
     std::map<std::string, Written> written_;  // by the path given to openWrite
 };

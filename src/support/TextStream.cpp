@@ -4,6 +4,7 @@
 #include "support/platform.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 bool TextStream::accept(size_t length)
@@ -16,10 +17,54 @@ bool TextStream::accept(size_t length)
     exhausted_ = true;
     for (const char* p = msg::OUTPUT_LIMIT_REACHED; *p != '\0'; ++p) {
         if (*p == '\n' && crlf_)
-            platform::putUnlocked('\r', file_);
-        platform::putUnlocked(*p, file_);
+            outChar('\r');
+        outChar(*p);
     }
     return false;
+}
+
+void TextStream::out(const char* data, size_t length)
+{
+    if (!buffered_) {
+        platform::writeUnlocked(data, length, file_);
+        return;
+    }
+    if (buffer_ == nullptr) {
+        buffer_.reset(new (std::nothrow) char[bufferSize_]);
+        if (buffer_ == nullptr) {
+            // No room for a buffer: the stream writes through.
+            buffered_ = false;
+            platform::writeUnlocked(data, length, file_);
+            return;
+        }
+    }
+    while (length > bufferSize_ - used_) {
+        const size_t n = bufferSize_ - used_;
+        std::memcpy(buffer_.get() + used_, data, n);
+        used_ = bufferSize_;
+        drain();
+        data += n;
+        length -= n;
+    }
+    std::memcpy(buffer_.get() + used_, data, length);
+    used_ += length;
+}
+
+void TextStream::outChar(char c)
+{
+    if (buffered_ && buffer_ != nullptr && used_ < bufferSize_)
+        buffer_[used_++] = c;
+    else if (buffered_)
+        out(&c, 1);
+    else
+        platform::putUnlocked(c, file_);
+}
+
+void TextStream::drain()
+{
+    if (used_ != 0)
+        platform::writeUnlocked(buffer_.get(), used_, file_);
+    used_ = 0;
 }
 
 void TextStream::put(char c)
@@ -27,8 +72,8 @@ void TextStream::put(char c)
     if (!accept(1))
         return;
     if (c == '\n' && crlf_)
-        platform::putUnlocked('\r', file_);
-    platform::putUnlocked(c, file_);
+        outChar('\r');
+    outChar(c);
 }
 
 void TextStream::write(const char* text, size_t length)
@@ -36,18 +81,18 @@ void TextStream::write(const char* text, size_t length)
     if (!accept(length))
         return;
     if (!crlf_) {
-        platform::writeUnlocked(text, length, file_);
+        out(text, length);
         return;
     }
     const char* end = text + length;
     while (text < end) {
         const char* nl = static_cast<const char*>(memchr(text, '\n', static_cast<size_t>(end - text)));
         if (nl == nullptr) {
-            platform::writeUnlocked(text, static_cast<size_t>(end - text), file_);
+            out(text, static_cast<size_t>(end - text));
             return;
         }
-        platform::writeUnlocked(text, static_cast<size_t>(nl - text), file_);
-        platform::writeUnlocked("\r\n", 2, file_);
+        out(text, static_cast<size_t>(nl - text));
+        out("\r\n", 2);
         text = nl + 1;
     }
 }
@@ -84,10 +129,17 @@ void TextStream::writeRaw(const char* data, size_t length)
 {
     if (!accept(length))
         return;
-    platform::writeUnlocked(data, length, file_);
+    out(data, length);
 }
 
 void TextStream::flush()
 {
+    drain();
     fflush(file_);
+}
+
+bool TextStream::failed()
+{
+    drain();
+    return std::ferror(file_) != 0;
 }

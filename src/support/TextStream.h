@@ -4,17 +4,30 @@
 // object files) every line feed written through the text functions is
 // stored as CR LF; the console keeps plain LF.  `writeRaw` bypasses the
 // translation (used for the binary image and the collected object text).
+//
+// A buffered stream (the listing and the object file) collects its text in
+// a buffer of its own (64 KiB for a file on disk) and hands it to the file
+// in whole blocks: a row of the listing then costs a copy, not a call into
+// stdio, and a large listing a few dozen system calls.  The console writes
+// through at once.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 class TextStream {
 public:
-    TextStream(FILE* file, bool crlf) : file_(file), crlf_(crlf) {}
+    // bufferSize 0: unbuffered.
+    TextStream(FILE* file, bool crlf, size_t bufferSize = 0)
+        : file_(file), crlf_(crlf), buffered_(bufferSize != 0), bufferSize_(bufferSize)
+    {
+    }
+    TextStream(const TextStream&) = delete;
+    TextStream& operator=(const TextStream&) = delete;
 
     FILE* file() const { return file_; }
     bool crlf() const { return crlf_; }
@@ -25,9 +38,12 @@ public:
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void vprintf(const char* format, va_list args);
     void writeRaw(const char* data, size_t length);
+    // Hands the buffered text to the file and flushes the file: due before
+    // the file is closed.
     void flush();
-    // Whether a write to the stream has failed (its error state).
-    bool failed() const { return std::ferror(file_) != 0; }
+    // Whether a write to the stream has failed (its error state), once the
+    // buffered text has gone to the file.
+    bool failed();
 
     // Bytes this stream may take; beyond them it writes one line that says
     // so and drops the rest.  A few source lines can ask for gigabytes of
@@ -38,9 +54,17 @@ public:
 
 private:
     bool accept(size_t length);
+    // Where all text goes: into the buffer, or straight to the file.
+    void out(const char* data, size_t length);
+    void outChar(char c);
+    void drain();
 
     FILE* file_;
     bool crlf_;
+    bool buffered_;
+    size_t bufferSize_;
+    std::unique_ptr<char[]> buffer_;  // allocated at the first write
+    size_t used_ = 0;
     bool exhausted_ = false;
     uint64_t written_ = 0;
     uint64_t limit_ = UINT64_MAX;

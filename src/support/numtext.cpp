@@ -1,7 +1,20 @@
 #include "support/numtext.h"
 
+#include <array>
+#include <cstring>
+
 namespace numtext {
 static const char kHex[] = "0123456789abcdef";
+
+// "00" to "99": two decimal digits at a time.
+static constexpr std::array<char, 200> kDecimalPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}();
 
 char* hex2(char* out, unsigned value)
 {
@@ -21,23 +34,25 @@ char* hex4(char* out, unsigned value)
 
 char* dec4(char* out, uint32_t value)
 {
-    if (value < 10000) {  // the common case: exactly four digits
-        out[0] = static_cast<char>('0' + value / 1000);
-        out[1] = static_cast<char>('0' + value / 100 % 10);
-        out[2] = static_cast<char>('0' + value / 10 % 10);
-        out[3] = static_cast<char>('0' + value % 10);
-        return out + 4;
+    int digits = 4;
+    for (uint64_t limit = 10000; value >= limit; limit *= 10)
+        ++digits;
+    // From the last digit back, two at a time; zeros in front up to four.
+    char* const end = out + digits;
+    char* p = end;
+    while (value >= 100) {
+        p -= 2;
+        std::memcpy(p, &kDecimalPairs[2 * (value % 100)], 2);
+        value /= 100;
     }
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (n < 4)
-        digits[n++] = '0';
-    while (n > 0)
-        *out++ = digits[--n];
-    return out;
+    if (value >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDecimalPairs[2 * value], 2);
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    while (p > out)
+        *--p = '0';
+    return end;
 }
 }  // namespace numtext

@@ -124,6 +124,9 @@ public:
         return f;
     }
 
+    // The assembler's blocks as small as the streams' buffers.
+    size_t writeBlockSize() const override { return BUFFER_SIZE; }
+
     FILE* openWrite(const std::string& path) override
     {
         FILE* inner = real_.openWrite(path);
