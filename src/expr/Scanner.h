@@ -91,6 +91,13 @@ public:
     uint16_t currentColumn() const { return static_cast<uint16_t>(scanPos - lineStart); }
 
     uint8_t skipBlanks(CharSource source, bool* adjacent = nullptr);
+    // Whether the next character is a blank; it stays unread (pushed back).
+    bool nextIsBlank(CharSource source)
+    {
+        const uint8_t c = nextChar(source);
+        pushBack();
+        return chars::isBlank(c);
+    }
     bool moreOnLine(CharSource source);
     void skipToEnd(CharSource source);
     // The next token (see scanToken), blanks after it skipped.  From the

@@ -239,8 +239,8 @@ void processStatement(Assembler& as, CharSource source, int pass, uint32_t lineN
     Scanner& sc = as.scanner;
     const Statement t{source, pass, lineNumber, text};
 
-    bool column1 = true;
-    sc.skipBlanks(source, &column1);
+    // readword passes over the blanks in front of the first word.
+    const bool column1 = !sc.nextIsBlank(source);
     std::string_view word = sc.readword(source);
     if (isSkippedLine(as, word)) {
         sc.skipToEnd(source);
