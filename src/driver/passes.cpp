@@ -32,15 +32,15 @@ bool assembleFile(Assembler& as, FILE* file, int pass)
     char copy[SOURCE_LINE_SIZE];
     std::fseek(file, 0, SEEK_SET);
     SourceReader reader(file, as.st.sourceBytesLeftThisPass);
-    while (reader.readLine(line, SOURCE_LINE_SIZE)) {
+    while (const int length = reader.readLine(line, SOURCE_LINE_SIZE)) {
         // The listing shows the line as written; only DEFINE substitution
         // rewrites it, so only then is a copy taken first.
         const char* asWritten = line;
-        as.scanner.setLine(line);
+        as.scanner.setLine(line, static_cast<size_t>(length));
         as.scanner.clearPushBack();
         ++as.st.lineNumber;
         if (as.st.defineSeen) {
-            std::memcpy(copy, line, std::strlen(line) + 1);
+            std::memcpy(copy, line, static_cast<size_t>(length) + 1);
             asWritten = copy;
             substituteDefines(as, line);
             as.scanner.setLine(line);

@@ -29,8 +29,15 @@ uint8_t expansionCharSource(Scanner& s)
 void Scanner::setLine(const char* text)
 {
     scanPos = lineStart = text;
+    lineEnd = nullptr;
     atEnd = false;
     lineEnded = false;
+}
+
+void Scanner::setLine(const char* text, size_t length)
+{
+    setLine(text);
+    lineEnd = text + length;
 }
 
 void Scanner::markPosition()
@@ -99,7 +106,9 @@ void Scanner::skipToEnd(CharSource source)
         // The rest of the line is dropped: move to its end at once (a 0
         // delivered last ends it at once).
         if (lastChar != 0 && !atEnd) {
-            const char* q = std::strchr(scanPos, '\n');
+            const char* q = lineEnd == nullptr               ? std::strchr(scanPos, '\n')
+                            : lineEnd > scanPos && lineEnd[-1] == '\n' ? lineEnd - 1
+                                                                      : nullptr;
             if (q == nullptr) {
                 q = scanPos + std::strlen(scanPos);
                 atEnd = true;
@@ -307,6 +316,7 @@ void Scanner::restorePosition(const TextPosition& p)
 {
     scanPos = p.scanPos;
     lineStart = p.lineStart;
+    lineEnd = p.lineEnd;
     atEnd = p.atEnd;
     lineEnded = p.lineEnded;
     textLevel = p.textLevel;

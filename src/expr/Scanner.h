@@ -59,6 +59,9 @@ public:
 
     // Makes text the current text (does not touch the push-back).
     void setLine(const char* text);
+    // The same for one source line of length characters, at most one line
+    // feed, at its end: its end is then known without a search.
+    void setLine(const char* text, size_t length);
 
     uint8_t nextChar(CharSource source)
     {
@@ -118,11 +121,12 @@ public:
     struct TextPosition {
         const char* scanPos;
         const char* lineStart;
+        const char* lineEnd;
         bool atEnd;
         bool lineEnded;
         int textLevel;
     };
-    TextPosition savePosition() const { return {scanPos, lineStart, atEnd, lineEnded, textLevel}; }
+    TextPosition savePosition() const { return {scanPos, lineStart, lineEnd, atEnd, lineEnded, textLevel}; }
     void restorePosition(const TextPosition& p);
 
     // Starts reading an expansion buffer through expansionCharSource.
@@ -134,6 +138,8 @@ public:
     // Fields of the cursor.
     const char* scanPos = "";
     const char* lineStart = scanPos;
+    // The terminating NUL of a line set with its length; null otherwise.
+    const char* lineEnd = nullptr;
     uint8_t lastChar = 0;
     bool pushedBack = true;
     const char* markPos = scanPos;

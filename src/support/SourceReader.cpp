@@ -8,7 +8,7 @@ bool SourceReader::fill()
     if (ended_)
         return false;
     pos_ = count_ = 0;
-    nextCR_ = nextNUL_ = nextEOF_ = -1;
+    nextCR_ = nextNUL_ = nextEOF_ = nextSpecial_ = -1;
     if (budget_ == 0) {
         // Spent: the file ends here unless it has ended anyway.
         ended_ = true;
@@ -38,14 +38,34 @@ int SourceReader::nextOf(int& next, char c)
     return next;
 }
 
-bool SourceReader::readLine(char* line, int size)
+int SourceReader::nextSpecial()
+{
+    if (nextSpecial_ < pos_)
+        nextSpecial_ = std::min({nextOf(nextCR_, '\r'), nextOf(nextNUL_, '\0'), nextOf(nextEOF_, '\x1a')});
+    return nextSpecial_;
+}
+
+int SourceReader::readLine(char* line, int size)
 {
     int n = 0;
     const int limit = size - 1;
+    // Nearly every line: whole in the buffer, its line feed ahead of any
+    // special byte.
+    if (pos_ < count_ && limit > 0) {
+        const char* src = buffer_.get() + pos_;
+        const int run = std::min(nextSpecial() - pos_, limit);
+        if (const void* lf = std::memchr(src, '\n', static_cast<size_t>(run))) {
+            const int take = static_cast<int>(static_cast<const char*>(lf) - src) + 1;
+            std::memcpy(line, src, static_cast<size_t>(take));
+            line[take] = '\0';
+            pos_ += take;
+            return take;
+        }
+    }
     while (n < limit) {
         if (pos_ == count_ && !fill())
             break;
-        const int special = std::min({nextOf(nextCR_, '\r'), nextOf(nextNUL_, '\0'), nextOf(nextEOF_, '\x1a')});
+        const int special = nextSpecial();
         // The ordinary characters up to the next special byte, the end of
         // the buffer or the end of the room in line.
         const char* src = buffer_.get() + pos_;
@@ -67,5 +87,5 @@ bool SourceReader::readLine(char* line, int size)
         }
     }
     line[n] = '\0';
-    return n > 0;
+    return n;
 }

@@ -26,9 +26,9 @@ public:
     SourceReader(FILE* file, uint64_t& budget) : file_(file), budget_(budget) {}
 
     // Reads the next line, at most size - 1 characters, the line feed
-    // included when it fits; the line is NUL-terminated.  Returns false at
-    // the end of the file.
-    bool readLine(char* line, int size);
+    // included when it fits; the line is NUL-terminated.  Returns its
+    // length, 0 at the end of the file.
+    int readLine(char* line, int size);
 
     // Why the file ended: a read error, or the budget spent before the end.
     bool readError() const { return readError_; }
@@ -40,6 +40,8 @@ private:
     // end of the buffer when there is none); next remembers the last answer,
     // so that each byte of the buffer is searched once for each kind.
     int nextOf(int& next, char c);
+    // The first of the three.
+    int nextSpecial();
 
     FILE* file_;
     uint64_t& budget_;
@@ -52,6 +54,7 @@ private:
     int nextCR_ = -1;
     int nextNUL_ = -1;
     int nextEOF_ = -1;
+    int nextSpecial_ = -1;
     // 64 KiB: a large source takes few reads.  On the heap, since a reader
     // lives on the stack for each level of INCLUDE.
     static constexpr size_t BUFFER_SIZE = 64 * 1024;
