@@ -1,8 +1,6 @@
 #include "support/FileSystem.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 RealFileSystem::~RealFileSystem()
 {
@@ -12,11 +10,6 @@ RealFileSystem::~RealFileSystem()
 
 FILE* RealFileSystem::openRead(const std::string& path)
 {
-    // A folder opens on some systems and then reads as nothing or fails.
-    // (Names are UTF-8 on every system.)
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec))
-        return nullptr;
     return platform::openForReading(path);
 }
 

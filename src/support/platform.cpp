@@ -103,7 +103,14 @@ void prepareConsole() {}
 
 FILE* openForReading(const std::string& path)
 {
-    return std::fopen(path.c_str(), "rb");
+    FILE* file = std::fopen(path.c_str(), "rb");
+    // A folder opens here and then fails to read: it is no file to read.
+    struct stat info {};
+    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 size_t fileNameStart(std::string_view path)

@@ -25,7 +25,8 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Windows the C runtime would add a CR before every line feed).
 void prepareConsole();
 
-// Opens a file for reading in binary mode; the name is UTF-8.
+// Opens a file for reading in binary mode; the name is UTF-8.  A folder
+// does not open.
 FILE* openForReading(const std::string& path);
 
 // Where the last component of a path begins: after its last folder

@@ -156,7 +156,12 @@ void prepareConsole()
 
 FILE* openForReading(const std::string& path)
 {
-    return _wfopen(widen(path).c_str(), L"rb");
+    const std::wstring name = widen(path);
+    // A folder is no file to read.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return nullptr;
+    return _wfopen(name.c_str(), L"rb");
 }
 
 std::string programFolder(const char* argv0)
