@@ -31,16 +31,17 @@ bool SourceReader::fill()
 
 int SourceReader::nextOf(int& next, char c)
 {
-    if (next < pos_) {
-        const void* found = std::memchr(buffer_.get() + pos_, c, static_cast<size_t>(count_ - pos_));
-        next = found != nullptr ? static_cast<int>(static_cast<const char*>(found) - buffer_.get()) : count_;
+    if (next <= pos_) {
+        const int end = std::min(count_, pos_ + SEARCH_AHEAD);
+        const void* found = std::memchr(buffer_.get() + pos_, c, static_cast<size_t>(end - pos_));
+        next = found != nullptr ? static_cast<int>(static_cast<const char*>(found) - buffer_.get()) : end;
     }
     return next;
 }
 
 int SourceReader::nextSpecial()
 {
-    if (nextSpecial_ < pos_)
+    if (nextSpecial_ <= pos_)
         nextSpecial_ = std::min({nextOf(nextCR_, '\r'), nextOf(nextNUL_, '\0'), nextOf(nextEOF_, '\x1a')});
     return nextSpecial_;
 }
@@ -79,12 +80,16 @@ int SourceReader::readLine(char* line, int size)
             break;
         if (pos_ != special || special == count_)
             continue;
-        // CR or NUL: dropped; Ctrl-Z: the end of the file.
-        if (buffer_[static_cast<size_t>(pos_++)] == 0x1A) {
+        // CR or NUL: dropped; Ctrl-Z: the end of the file; any other byte
+        // ends the stretch searched so far, and the search goes on.
+        const char c = buffer_[static_cast<size_t>(pos_)];
+        if (c == 0x1A) {
             ended_ = true;
             count_ = pos_ = 0;
             break;
         }
+        if (c == '\r' || c == '\0')
+            ++pos_;
     }
     line[n] = '\0';
     return n;

@@ -19,8 +19,8 @@ constexpr int SOURCE_LINE_SIZE = 200;
 // (a device that never ends, a line that never ends).
 //
 // A line is cut from the buffer with one search for its line feed; the
-// bytes that need care (CR, NUL, Ctrl-Z) are searched for ahead, once per
-// buffer, and are rare in most files.
+// bytes that need care (CR, NUL, Ctrl-Z) are searched for ahead, a few
+// kilobytes at a time, and are rare in most files.
 class SourceReader {
 public:
     SourceReader(FILE* file, uint64_t& budget) : file_(file), budget_(budget) {}
@@ -36,11 +36,13 @@ public:
 
 private:
     bool fill();
-    // Where the next byte c stands at or after the reading position (the
-    // end of the buffer when there is none); next remembers the last answer,
-    // so that each byte of the buffer is searched once for each kind.
+    // Where the next byte c stands at or after the reading position, or
+    // where the search stopped: it looks SEARCH_AHEAD bytes ahead at most,
+    // so that the bytes it reads are still in the cache when the lines are
+    // cut from them.  next remembers the answer until reading reaches it,
+    // so that each byte is searched once for each kind.
     int nextOf(int& next, char c);
-    // The first of the three.
+    // The first of the three answers.
     int nextSpecial();
 
     FILE* file_;
@@ -58,5 +60,6 @@ private:
     // 64 KiB: a large source takes few reads.  On the heap, since a reader
     // lives on the stack for each level of INCLUDE.
     static constexpr size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr int SEARCH_AHEAD = 4096;
     std::unique_ptr<char[]> buffer_{new char[BUFFER_SIZE]};
 };
