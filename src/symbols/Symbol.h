@@ -56,17 +56,19 @@ using OperatorHandler = uint16_t (*)(Assembler& as, uint16_t left, uint16_t righ
 // The handler of every entry that needs none; does nothing.
 uint16_t noHandler(Assembler& as, CharSource source, int pass);
 
-struct Symbol {
+// One cache line: a lookup reads the name and the fields behind it at once.
+struct alignas(64) Symbol {
     std::string name;  // empty once removed by UNDEF
     uint16_t flags = 0;
     uint16_t value = 0;
     uint8_t type = 0;
-    uint8_t traits = 0;  // DirectiveTrait bits of a PSUDOOP entry
+    uint8_t traits = 0;          // DirectiveTrait bits of a PSUDOOP entry
+    uint16_t nextSameName = 0;   // later entry of the same name (lookup index; 0: none)
+    uint32_t recordNumber = 0;   // order of creation, shown by the -p dump
     DirectiveHandler handler = noHandler;
     OperatorHandler operation = nullptr;  // set for OPERATOR entries
-    uint32_t recordNumber = 0;            // order of creation, shown by the -p dump
-    Symbol* nextSameName = nullptr;       // later entry of the same name (lookup index)
 };
+static_assert(sizeof(Symbol) == 64 || sizeof(std::string) != 32, "a record fills one cache line");
 
 // The segment of an address label (its flags less the two flag bits).
 constexpr int segmentOf(const Symbol& s)

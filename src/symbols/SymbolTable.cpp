@@ -175,7 +175,7 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
         IndexEntry& e = indexEntryFor(name);
         const uint16_t reference = referenceOf(s);
         if (e.last != 0)
-            record(e.last)->nextSameName = s;
+            record(e.last)->nextSameName = reference;
         e.last = reference;
         if (e.first == 0)
             e.first = reference;
@@ -230,5 +230,5 @@ void SymbolTable::undefSymbol(std::string_view name, bool complain)
     }
     Symbol* s = record(e->first);
     s->name.clear();
-    e->first = s->nextSameName != nullptr ? referenceOf(s->nextSameName) : 0;
+    e->first = s->nextSameName;
 }
