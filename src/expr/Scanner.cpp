@@ -57,8 +57,11 @@ void Scanner::resetToMark()
 
 uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
 {
-    if (readsText(source))
-        return skipBlanksText(source, adjacent);
+    // As readword: the line source has a copy of its own.
+    if (source == lineCharSource)
+        return skipBlanksLine(adjacent);
+    if (source == expansionCharSource)
+        return skipBlanksText(expansionCharSource, adjacent);
     if (adjacent != nullptr)
         *adjacent = true;
     uint8_t c = nextChar(source);
@@ -74,7 +77,7 @@ uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
 // skipBlanks on a source that reads the text itself: the blanks are passed
 // over in the text, and the character that ends the line is read through
 // the source, which keeps the account of the line's end.
-uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
+[[gnu::always_inline]] inline uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
 {
     uint8_t c = nextChar(source);
     if (adjacent != nullptr)
@@ -88,6 +91,11 @@ uint8_t Scanner::skipBlanksText(CharSource source, bool* adjacent)
     }
     pushedBack = true;
     return c;
+}
+
+[[gnu::noinline]] uint8_t Scanner::skipBlanksLine(bool* adjacent)
+{
+    return skipBlanksText(lineCharSource, adjacent);
 }
 
 bool Scanner::moreOnLine(CharSource source)
@@ -201,7 +209,7 @@ struct SourceCursor {
 
 // readword on a source that reads the text itself: the same steps on the
 // text, with the character that ends the line read through the source.
-inline std::string_view Scanner::readwordText(CharSource source)
+[[gnu::always_inline]] inline std::string_view Scanner::readwordText(CharSource source)
 {
     uint8_t c = nextChar(source);
     // p is where c stands in the text; what follows it is read from scanPos.
@@ -232,10 +240,19 @@ inline std::string_view Scanner::readwordText(CharSource source)
     return word;
 }
 
+[[gnu::noinline]] std::string_view Scanner::readwordLine()
+{
+    return readwordText(lineCharSource);
+}
+
 std::string_view Scanner::readword(CharSource source)
 {
-    if (readsText(source))
-        return readwordText(source);
+    // The line source gets a copy of its own with the source known, which
+    // reads the line end inline and calls nothing.
+    if (source == lineCharSource)
+        return readwordLine();
+    if (source == expansionCharSource)
+        return readwordText(expansionCharSource);
     if (startToken(source) < 0)
         return emptyText(word_);
     std::string_view word;

@@ -162,7 +162,9 @@ private:
         return source == lineCharSource || source == expansionCharSource;
     }
     std::string_view readwordText(CharSource source);
+    std::string_view readwordLine();
     uint8_t skipBlanksText(CharSource source, bool* adjacent);
+    uint8_t skipBlanksLine(bool* adjacent);
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;
