@@ -125,7 +125,7 @@ void TextStream::printf(const char* format, ...)
     va_end(args);
 }
 
-void TextStream::writeRaw(const char* data, size_t length)
+void TextStream::writeRawAll(const char* data, size_t length)
 {
     if (!accept(length))
         return;

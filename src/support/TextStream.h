@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -37,7 +38,17 @@ public:
     void write(std::string_view text) { write(text.data(), text.size()); }
     void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void vprintf(const char* format, va_list args);
-    void writeRaw(const char* data, size_t length);
+    void writeRaw(const char* data, size_t length)
+    {
+        // A row of the listing: room in the buffer and far from the limit.
+        if (buffer_ != nullptr && length <= bufferSize_ - used_ && !exhausted_ && length <= limit_ - written_) {
+            written_ += length;
+            std::memcpy(buffer_.get() + used_, data, length);
+            used_ += length;
+            return;
+        }
+        writeRawAll(data, length);
+    }
     // Hands the buffered text to the file and flushes the file: due before
     // the file is closed.
     void flush();
@@ -54,6 +65,7 @@ public:
 
 private:
     bool accept(size_t length);
+    void writeRawAll(const char* data, size_t length);
     // Where all text goes: into the buffer, or straight to the file.
     void out(const char* data, size_t length);
     void outChar(char c);
