@@ -55,11 +55,8 @@ void Scanner::resetToMark()
     lineEnded = false;
 }
 
-uint8_t Scanner::skipBlanks(CharSource source, bool* adjacent)
+uint8_t Scanner::skipBlanksOther(CharSource source, bool* adjacent)
 {
-    // As readword: the line source has a copy of its own.
-    if (source == lineCharSource)
-        return skipBlanksLine(adjacent);
     if (source == expansionCharSource)
         return skipBlanksText(expansionCharSource, adjacent);
     if (adjacent != nullptr)
@@ -245,12 +242,8 @@ struct SourceCursor {
     return readwordText(lineCharSource);
 }
 
-std::string_view Scanner::readword(CharSource source)
+std::string_view Scanner::readwordOther(CharSource source)
 {
-    // The line source gets a copy of its own with the source known, which
-    // reads the line end inline and calls nothing.
-    if (source == lineCharSource)
-        return readwordLine();
     if (source == expansionCharSource)
         return readwordText(expansionCharSource);
     if (startToken(source) < 0)

@@ -93,7 +93,11 @@ public:
     void resetToMark();
     uint16_t currentColumn() const { return static_cast<uint16_t>(scanPos - lineStart); }
 
-    uint8_t skipBlanks(CharSource source, bool* adjacent = nullptr);
+    uint8_t skipBlanks(CharSource source, bool* adjacent = nullptr)
+    {
+        // The line source, nearly every call, goes straight to its own copy.
+        return source == lineCharSource ? skipBlanksLine(adjacent) : skipBlanksOther(source, adjacent);
+    }
     // Whether the next character is a blank; it stays unread (pushed back).
     bool nextIsBlank(CharSource source)
     {
@@ -107,7 +111,10 @@ public:
     // line or an expansion buffer the token is a view of that text; from
     // another source it is collected in a buffer that the next readword
     // overwrites.  Either way it is not NUL-terminated.
-    std::string_view readword(CharSource source);
+    std::string_view readword(CharSource source)
+    {
+        return source == lineCharSource ? readwordLine() : readwordOther(source);
+    }
     std::string_view readField(CharSource source);
     std::string_view readRestOfLine(CharSource source);
     static bool isOperatorPair(uint8_t first, uint8_t second);
@@ -162,9 +169,13 @@ private:
         return source == lineCharSource || source == expansionCharSource;
     }
     std::string_view readwordText(CharSource source);
+    // readword and skipBlanks on the line source, with the source known:
+    // the line end is read inline and nothing is called.
     std::string_view readwordLine();
+    std::string_view readwordOther(CharSource source);
     uint8_t skipBlanksText(CharSource source, bool* adjacent);
     uint8_t skipBlanksLine(bool* adjacent);
+    uint8_t skipBlanksOther(CharSource source, bool* adjacent);
 
     CharSource savedSources_[SOURCE_DEPTH_MAX] = {};
     int sourceDepth_ = 0;
