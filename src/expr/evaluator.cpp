@@ -36,22 +36,42 @@ private:
             sc_.pushBack();
             return 0;
         }
-        if (w == "~" || w == "not" || w == "NOT")
-            return static_cast<uint16_t>(~evalTerm());
-        if (w == "-")
-            return static_cast<uint16_t>(-evalTerm());
-        if (w == "HIGH")
-            return static_cast<uint16_t>((evalTerm() >> 8) & 0xFF);
-        if (w == "LOW")
-            return static_cast<uint16_t>(evalTerm() & 0xFF);
-        if (w == "(") {
-            uint16_t v = expression();
-            if (sc_.readword(source_) != ")")
-                as_.reportError(msg::UNMATCHED_BRACKET);
-            return v;
+        // The prefix words, told apart by their first character first: most
+        // terms are names and numbers.
+        switch (w[0]) {
+        case '~':
+        case 'n':
+        case 'N':
+            if (w == "~" || w == "not" || w == "NOT")
+                return static_cast<uint16_t>(~evalTerm());
+            break;
+        case '-':
+            if (w == "-")
+                return static_cast<uint16_t>(-evalTerm());
+            break;
+        case 'H':
+            if (w == "HIGH")
+                return static_cast<uint16_t>((evalTerm() >> 8) & 0xFF);
+            break;
+        case 'L':
+            if (w == "LOW")
+                return static_cast<uint16_t>(evalTerm() & 0xFF);
+            break;
+        case '(':
+            if (w == "(") {
+                uint16_t v = expression();
+                if (sc_.readword(source_) != ")")
+                    as_.reportError(msg::UNMATCHED_BRACKET);
+                return v;
+            }
+            break;
+        case '/':
+            if (w == "/")
+                w = sc_.readword(source_);
+            break;
+        default:
+            break;
         }
-        if (w == "/")
-            w = sc_.readword(source_);
         return operand(w);
     }
 
