@@ -21,6 +21,10 @@ namespace {
 constexpr size_t ADDRESS_FIELD = 5;
 constexpr size_t LINE_FIELD = 6;
 constexpr size_t LINE_FIELD_MAX = 12;  // line numbers of up to ten digits
+// The blanks after the code bytes are written as one block of this size
+// when they fit in it (nearly always): a copy of fixed size, not a call.
+constexpr size_t FILL_BLOCK = 16;
+constexpr char kSpaces[FILL_BLOCK + 1] = "                ";
 
 int padWidth(const AsmState& st)
 {
@@ -73,7 +77,7 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
         beginListRow(as, stream);
     bool hidden = text[0] == '+' && count == ROW_ADDRESS && !st.listExpansions;
     if (!hidden) {
-        // Each row is built in place and written at once, with its CR LF.
+        // Each row is built at once, with its CR LF.
         const size_t pad = st.padDataColumn ? static_cast<size_t>(padWidth(st)) : 0;
         const bool crlf = stream.crlf();
         const size_t textLen = std::strlen(text);
@@ -83,10 +87,12 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
             size_t tl = r == 0 ? textLen : 2;
             if (tl != 0 && t[tl - 1] == '\n')
                 --tl;
-            const size_t rowMax = ADDRESS_FIELD + 2 * dataColumns + pad + LINE_FIELD_MAX + tl + 2;
-            if (row.size() < rowMax)
+            const size_t rowMax = ADDRESS_FIELD + 2 * dataColumns + pad + LINE_FIELD_MAX + tl + 2 + FILL_BLOCK;
+            // Into the stream's own buffer where it has room, else into row.
+            char* const start = stream.reserveRaw(rowMax);
+            if (start == nullptr && row.size() < rowMax)
                 row.resize(rowMax);  // the buffer only grows: rows vary in length
-            char* p = row.data();
+            char* p = start != nullptr ? start : row.data();
             uint16_t rowAddress = static_cast<uint16_t>(address + r * st.bytesPerLine);
             p = numtext::hex4(p, count > 0 ? rowAddress : address);
             *p++ = count == ROW_VALUE ? '=' : ' ';
@@ -99,8 +105,12 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
                     p = numtext::hex2(p, byte);
                 }
             }
-            std::memset(p, ' ', 2 * (dataColumns - n) + pad);
-            p += 2 * (dataColumns - n) + pad;
+            const size_t fill = 2 * (dataColumns - n) + pad;
+            if (fill <= FILL_BLOCK)
+                std::memcpy(p, kSpaces, FILL_BLOCK);  // the row has room; what follows overwrites the rest
+            else
+                std::memset(p, ' ', fill);
+            p += fill;
             *p++ = st.lineHasError ? '>' : ' ';
             p = numtext::dec4(p, lineNumber);
             *p++ = st.lineHasError ? '<' : ' ';
@@ -109,7 +119,10 @@ void formatListLine(Assembler& as, TextStream& stream, uint16_t address, int cou
             if (crlf)
                 *p++ = '\r';
             *p++ = '\n';
-            stream.writeRaw(row.data(), static_cast<size_t>(p - row.data()));
+            if (start != nullptr)
+                stream.commitRaw(static_cast<size_t>(p - start));
+            else
+                stream.writeRaw(row.data(), static_cast<size_t>(p - row.data()));
             remaining -= count > 0 ? static_cast<int>(dataColumns) : 1;
             if (paging)
                 endListRow(as, stream);

@@ -40,14 +40,27 @@ public:
     void vprintf(const char* format, va_list args);
     void writeRaw(const char* data, size_t length)
     {
-        // A row of the listing: room in the buffer and far from the limit.
-        if (buffer_ != nullptr && length <= bufferSize_ - used_ && !exhausted_ && length <= limit_ - written_) {
-            written_ += length;
-            std::memcpy(buffer_.get() + used_, data, length);
-            used_ += length;
+        // The common case: room in the buffer and far from the limit.
+        if (char* to = reserveRaw(length)) {
+            std::memcpy(to, data, length);
+            commitRaw(length);
             return;
         }
         writeRawAll(data, length);
+    }
+    // Room for up to length bytes written in place, as writeRaw would
+    // write them, or null when the buffer or the limit has none; then
+    // commitRaw takes the bytes written there.
+    char* reserveRaw(size_t length)
+    {
+        if (buffer_ != nullptr && length <= bufferSize_ - used_ && !exhausted_ && length <= limit_ - written_)
+            return buffer_.get() + used_;
+        return nullptr;
+    }
+    void commitRaw(size_t length)
+    {
+        written_ += length;
+        used_ += length;
     }
     // Hands the buffered text to the file and flushes the file: due before
     // the file is closed.

@@ -4,7 +4,17 @@
 #include <cstring>
 
 namespace numtext {
-static const char kHex[] = "0123456789abcdef";
+
+// "00" to "ff": the two hex digits of each byte.
+static constexpr std::array<char, 512> kHexPairs = [] {
+    constexpr char digits[] = "0123456789abcdef";
+    std::array<char, 512> t{};
+    for (int i = 0; i < 256; ++i) {
+        t[static_cast<size_t>(2 * i)] = digits[i >> 4];
+        t[static_cast<size_t>(2 * i + 1)] = digits[i & 0xF];
+    }
+    return t;
+}();
 
 // "00" to "99": two decimal digits at a time.
 static constexpr std::array<char, 200> kDecimalPairs = [] {
@@ -18,17 +28,14 @@ static constexpr std::array<char, 200> kDecimalPairs = [] {
 
 char* hex2(char* out, unsigned value)
 {
-    out[0] = kHex[(value >> 4) & 0xF];
-    out[1] = kHex[value & 0xF];
+    std::memcpy(out, &kHexPairs[2 * (value & 0xFF)], 2);
     return out + 2;
 }
 
 char* hex4(char* out, unsigned value)
 {
-    out[0] = kHex[(value >> 12) & 0xF];
-    out[1] = kHex[(value >> 8) & 0xF];
-    out[2] = kHex[(value >> 4) & 0xF];
-    out[3] = kHex[value & 0xF];
+    std::memcpy(out, &kHexPairs[2 * ((value >> 8) & 0xFF)], 2);
+    std::memcpy(out + 2, &kHexPairs[2 * (value & 0xFF)], 2);
     return out + 4;
 }
 
