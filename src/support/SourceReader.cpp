@@ -46,23 +46,10 @@ int SourceReader::nextSpecial()
     return nextSpecial_;
 }
 
-int SourceReader::readLine(char* line, int size)
+int SourceReader::readLineRest(char* line, int size)
 {
     int n = 0;
     const int limit = size - 1;
-    // Nearly every line: whole in the buffer, its line feed ahead of any
-    // special byte.
-    if (pos_ < count_ && limit > 0) {
-        const char* src = buffer_.get() + pos_;
-        const int run = std::min(nextSpecial() - pos_, limit);
-        if (const void* lf = std::memchr(src, '\n', static_cast<size_t>(run))) {
-            const int take = static_cast<int>(static_cast<const char*>(lf) - src) + 1;
-            std::memcpy(line, src, static_cast<size_t>(take));
-            line[take] = '\0';
-            pos_ += take;
-            return take;
-        }
-    }
     while (n < limit) {
         if (pos_ == count_ && !fill())
             break;

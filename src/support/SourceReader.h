@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // The buffer of one source line: 199 characters, line feed included, and
@@ -28,13 +29,33 @@ public:
     // Reads the next line, at most size - 1 characters, the line feed
     // included when it fits; the line is NUL-terminated.  Returns its
     // length, 0 at the end of the file.
-    int readLine(char* line, int size);
+    int readLine(char* line, int size)
+    {
+        // Nearly every line: whole in the buffer, its line feed ahead of
+        // any special byte; cut here, without a call frame.
+        if (pos_ < count_ && size > 1) {
+            const char* src = buffer_.get() + pos_;
+            const int ahead = (nextSpecial_ > pos_ ? nextSpecial_ : nextSpecial()) - pos_;
+            const int run = ahead < size - 1 ? ahead : size - 1;
+            if (const void* lf = std::memchr(src, '\n', static_cast<size_t>(run))) {
+                const int take = static_cast<int>(static_cast<const char*>(lf) - src) + 1;
+                std::memcpy(line, src, static_cast<size_t>(take));
+                line[take] = '\0';
+                pos_ += take;
+                return take;
+            }
+        }
+        return readLineRest(line, size);
+    }
 
     // Why the file ended: a read error, or the budget spent before the end.
     bool readError() const { return readError_; }
     bool limitReached() const { return limitReached_; }
 
 private:
+    // readLine for every other line: across the end of the buffer, with
+    // CR, NUL or Ctrl-Z, or longer than the room in line.
+    int readLineRest(char* line, int size);
     bool fill();
     // Where the next byte c stands at or after the reading position, or
     // where the search stopped: it looks SEARCH_AHEAD bytes ahead at most,
