@@ -105,25 +105,18 @@ bool Scanner::moreOnLine(CharSource source)
     return c != 0;
 }
 
-void Scanner::skipToEnd(CharSource source)
+void Scanner::moveToLineEnd()
 {
-    if (source == lineCharSource) {
-        // The rest of the line is dropped: move to its end at once (a 0
-        // delivered last ends it at once).
-        if (lastChar != 0 && !atEnd) {
-            const char* q = lineEnd == nullptr               ? std::strchr(scanPos, '\n')
-                            : lineEnd > scanPos && lineEnd[-1] == '\n' ? lineEnd - 1
-                                                                      : nullptr;
-            if (q == nullptr) {
-                q = scanPos + std::strlen(scanPos);
-                atEnd = true;
-            }
-            scanPos = q + 1;
-        }
-        lastChar = 0;
-        pushedBack = false;
-        return;
+    const char* q = lineEnd == nullptr ? std::strchr(scanPos, '\n') : nullptr;
+    if (q == nullptr) {
+        q = scanPos + std::strlen(scanPos);
+        atEnd = true;
     }
+    scanPos = q + 1;
+}
+
+void Scanner::skipToEndOther(CharSource source)
+{
     pushBack();
     while (nextChar(source) != 0) {
     }

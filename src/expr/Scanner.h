@@ -106,7 +106,24 @@ public:
         return chars::isBlank(c);
     }
     bool moreOnLine(CharSource source);
-    void skipToEnd(CharSource source);
+    void skipToEnd(CharSource source)
+    {
+        if (source != lineCharSource) {
+            skipToEndOther(source);
+            return;
+        }
+        // The rest of the line is dropped: move to its end at once (a 0
+        // delivered last ends it at once).  A line of known length ends in
+        // its line feed, if it has one.
+        if (lastChar != 0 && !atEnd) {
+            if (lineEnd != nullptr && lineEnd > scanPos && lineEnd[-1] == '\n')
+                scanPos = lineEnd;
+            else
+                moveToLineEnd();
+        }
+        lastChar = 0;
+        pushedBack = false;
+    }
     // The next token (see scanToken), blanks after it skipped.  From the
     // line or an expansion buffer the token is a view of that text; from
     // another source it is collected in a buffer that the next readword
@@ -173,6 +190,10 @@ private:
     // the line end is read inline and nothing is called.
     std::string_view readwordLine();
     std::string_view readwordOther(CharSource source);
+    // skipToEnd on the line source when the line end must be searched for
+    // (a line set without its length, or one without a line feed).
+    void moveToLineEnd();
+    void skipToEndOther(CharSource source);
     uint8_t skipBlanksText(CharSource source, bool* adjacent);
     uint8_t skipBlanksLine(bool* adjacent);
     uint8_t skipBlanksOther(CharSource source, bool* adjacent);
