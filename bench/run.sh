@@ -10,7 +10,9 @@
 # start-up figures, default 41), BUILD_DIR (default
 # build-bench in the repository), SEED (generator seed, default 1), RUN_DIR
 # (where the programs are assembled; default a directory in /dev/shm when
-# it exists, else BUILD_DIR/bench-work).
+# it exists, else BUILD_DIR/bench-work), CPU (a processor number: every
+# measured run is pinned to it with taskset, so that the scheduler does not
+# move the runs between processors; default not pinned).
 #
 # The runs happen in memory (tmpfs) so that the figures are the assembler's
 # own: on a disk file system, rewriting the existing .lst and .hex of the
@@ -32,6 +34,11 @@ for arg in "$@"; do
     esac
 done
 JOBS=$(nproc 2>/dev/null || echo 2)
+PIN=()
+if [ -n "${CPU:-}" ]; then
+    command -v taskset >/dev/null || { echo "bench: CPU is set but taskset is missing" >&2; exit 2; }
+    PIN=(taskset -c "$CPU")
+fi
 
 echo "== building zavro (Release) in $BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=OFF >/dev/null
@@ -78,20 +85,20 @@ measure() {  # directory name mode lines options...
     local dir=$1 prog=$2 mode=$3 lines=$4
     shift 4
     local json
-    json=$("$RUNSTAT" -n "$RUNS" -C "$dir" -- "$ZAVRO" "$prog" "$@")
+    json=$(${PIN[@]+"${PIN[@]}"} "$RUNSTAT" -n "$RUNS" -C "$dir" -- "$ZAVRO" "$prog" "$@")
     echo "$prog $mode $lines $json" >> "$RESULTS"
 }
 STARTUP=$DISK_WORK/startup.txt
 
 load=$(cut -d' ' -f1 /proc/loadavg 2>/dev/null || echo 0)
-echo "== measuring ($RUNS runs each, medians; load average $load on $JOBS cores)"
+echo "== measuring ($RUNS runs each, medians; load average $load on $JOBS cores${CPU:+; pinned to CPU $CPU})"
 if awk -v l="$load" -v n="$JOBS" 'BEGIN { exit !(l > n / 2) }'; then
     echo "   the machine is busy: wall times will scatter (compare the min column and the CPU times)"
 fi
 # Start-up: the empty source, and an empty static program beside it, the
 # part of every run that is the system's alone (fork, exec, exit, wait).
 RUNS=$STARTUP_RUNS measure "$WORK" empty a 0
-echo "noop $("$RUNSTAT" -n "$STARTUP_RUNS" -C "$WORK" -- "$BUILD/bench-tools/noop")" > "$STARTUP"
+echo "noop $(${PIN[@]+"${PIN[@]}"} "$RUNSTAT" -n "$STARTUP_RUNS" -C "$WORK" -- "$BUILD/bench-tools/noop")" > "$STARTUP"
 for prog in gen5k gen50k; do
     n=$(lines_of "$prog")
     measure "$WORK" "$prog" a "$n"
@@ -159,7 +166,7 @@ fi
 
 echo
 echo "== symbol lookup"
-"$BUILD/bench-tools/lookup_bench" "$ROOT/data/8085.defs"
+${PIN[@]+"${PIN[@]}"} "$BUILD/bench-tools/lookup_bench" "$ROOT/data/8085.defs"
 
 if [ "$PROFILE" -eq 1 ]; then
     echo
