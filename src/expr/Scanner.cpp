@@ -174,9 +174,8 @@ std::string_view emptyText(BoundedText<N>& buffer)
 }
 
 // Straight over the text of a source line (a line feed or NUL ends it; both
-// end a name and pair with nothing).
-// The token is returned as it stands in the text, so its characters need
-// no copy.
+// end a name and pair with nothing).  The token is returned as it stands in
+// the text, so its characters need no copy.
 struct TextCursor {
     const char* p;
     uint8_t current;
@@ -241,12 +240,12 @@ std::string_view Scanner::readwordOther(CharSource source)
         return readwordText(expansionCharSource);
     if (startToken(source) < 0)
         return emptyText(word_);
-    std::string_view word;
     {
+        // The writer sets the word's length when it goes.
         SourceCursor cursor{*this, source, nextChar(source), BoundedText<WORD_BUFFER_SIZE>::Writer(word_)};
         scanToken(cursor);
     }
-    word = {word_.c_str(), word_.size()};
+    const std::string_view word(word_.c_str(), word_.size());
     pushBack();
     skipBlanks(source);
     return word;

@@ -180,11 +180,7 @@ public:
 private:
     int startToken(CharSource source);
     // The line source and the expansion source read the current text
-    // straight from scanPos, so their readers can work on the text itself.
-    static bool readsText(CharSource source)
-    {
-        return source == lineCharSource || source == expansionCharSource;
-    }
+    // straight from scanPos, so their readers work on the text itself.
     std::string_view readwordText(CharSource source);
     // readword and skipBlanks on the line source, with the source known:
     // the line end is read inline and nothing is called.

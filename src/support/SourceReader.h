@@ -73,7 +73,8 @@ private:
     bool limitReached_ = false;
     int pos_ = 0;
     int count_ = 0;
-    // The next CR, NUL and Ctrl-Z in the buffer (-1: not searched yet).
+    // The answers of nextOf for CR, NUL and Ctrl-Z, and of nextSpecial
+    // (-1: not searched yet).
     int nextCR_ = -1;
     int nextNUL_ = -1;
     int nextEOF_ = -1;

@@ -25,7 +25,7 @@ bool TextStream::accept(size_t length)
 
 void TextStream::out(const char* data, size_t length)
 {
-    if (!buffered_) {
+    if (bufferSize_ == 0) {
         platform::writeUnlocked(data, length, file_);
         return;
     }
@@ -33,7 +33,7 @@ void TextStream::out(const char* data, size_t length)
         buffer_.reset(new (std::nothrow) char[bufferSize_]);
         if (buffer_ == nullptr) {
             // No room for a buffer: the stream writes through.
-            buffered_ = false;
+            bufferSize_ = 0;
             platform::writeUnlocked(data, length, file_);
             return;
         }
@@ -52,9 +52,9 @@ void TextStream::out(const char* data, size_t length)
 
 void TextStream::outChar(char c)
 {
-    if (buffered_ && buffer_ != nullptr && used_ < bufferSize_)
+    if (buffer_ != nullptr && used_ < bufferSize_)
         buffer_[used_++] = c;
-    else if (buffered_)
+    else if (bufferSize_ != 0)
         out(&c, 1);
     else
         platform::putUnlocked(c, file_);

@@ -24,7 +24,7 @@ class TextStream {
 public:
     // bufferSize 0: unbuffered.
     TextStream(FILE* file, bool crlf, size_t bufferSize = 0)
-        : file_(file), crlf_(crlf), buffered_(bufferSize != 0), bufferSize_(bufferSize)
+        : file_(file), crlf_(crlf), bufferSize_(bufferSize)
     {
     }
     TextStream(const TextStream&) = delete;
@@ -86,8 +86,7 @@ private:
 
     FILE* file_;
     bool crlf_;
-    bool buffered_;
-    size_t bufferSize_;
+    size_t bufferSize_;  // 0: unbuffered
     std::unique_ptr<char[]> buffer_;  // allocated at the first write
     size_t used_ = 0;
     bool exhausted_ = false;
