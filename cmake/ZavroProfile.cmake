@@ -15,13 +15,7 @@
 # folder (-fprofile-prefix-path), so the nested build's record fits the
 # objects of the outer one.
 
-set(pgo_default OFF)
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
-   NOT CMAKE_CROSSCOMPILING AND NOT ZAVRO_FUZZ AND NOT ZAVRO_SANITIZE AND NOT EMSCRIPTEN)
-  set(pgo_default ON)
-endif()
-option(ZAVRO_PGO "Release builds with g++: train an instrumented zavro on the examples and optimise with its profile"
-       ${pgo_default})
+option(ZAVRO_PGO "Release builds with g++: train an instrumented zavro on the examples and optimise with its profile" ON)
 set(ZAVRO_PROFILE_GENERATE "" CACHE PATH "Folder for the profile of an instrumented build (set by the profile-guided build)")
 mark_as_advanced(ZAVRO_PROFILE_GENERATE)
 
@@ -38,11 +32,10 @@ if(ZAVRO_PROFILE_GENERATE)
   return()
 endif()
 
-if(NOT ZAVRO_PGO)
-  return()
-endif()
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CROSSCOMPILING)
-  message(WARNING "ZAVRO_PGO needs g++ on the machine that runs the build: building without it")
+# Only an optimised build made with g++ for the machine it runs on, which
+# can run the training.
+if(NOT ZAVRO_PGO OR NOT CMAKE_BUILD_TYPE STREQUAL "Release" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
+   CMAKE_CROSSCOMPILING OR ZAVRO_FUZZ OR ZAVRO_SANITIZE OR EMSCRIPTEN)
   return()
 endif()
 
@@ -63,6 +56,10 @@ add_custom_command(OUTPUT ${trained}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${profile_dir}
   COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${train_build} -G ${CMAKE_GENERATOR}
           -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+          -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+          # The same flags as this build, so that both compile the same code.
+          -DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS} -DCMAKE_CXX_FLAGS_RELEASE=${CMAKE_CXX_FLAGS_RELEASE}
+          -DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}
           -DZAVRO_TESTS=OFF -DZAVRO_WINDOWS=OFF -DZAVRO_PGO=OFF -DZAVRO_WERROR=${ZAVRO_WERROR}
           -DZAVRO_PROFILE_GENERATE=${profile_dir}
   COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS
