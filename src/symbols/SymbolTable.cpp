@@ -167,7 +167,7 @@ Symbol* SymbolTable::addSymbol(std::string_view name, uint8_t type, uint16_t val
 {
     int index = hashName(name);
     for (int probes = 0; slots_[static_cast<size_t>(index)] != nullptr && probes < SYMBOL_SLOTS; ++probes)
-        index = (index + 1) % SYMBOL_SLOTS;
+        index = index + 1 == SYMBOL_SLOTS ? 0 : index + 1;
     if (slots_[static_cast<size_t>(index)] != nullptr) {
         diag_.reportError(msg::SYMBOL_TABLE_FULL);
         return nullptr;
