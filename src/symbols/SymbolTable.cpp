@@ -40,49 +40,30 @@ uint16_t SymbolTable::hashName(std::string_view name)
     return static_cast<uint16_t>(static_cast<uint16_t>(sum * 29u) % SYMBOL_SLOTS);
 }
 
-namespace {
-
-constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
-
-// The one to eight characters of a short name as one number, the first in
-// the low byte and zeros above the last: two loads that may overlap, which
-// place the same bytes where they meet.
-[[gnu::always_inline]] inline uint64_t shortKey(const char* p, size_t n)
+inline uint32_t SymbolTable::indexHash(std::string_view name)
 {
+    // Eight characters at a time: one multiplication for most names.
+    constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+    uint64_t h = name.size() * K;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+    size_t n = name.size();
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * K;
+        h ^= h >> 29;
+        p += 8;
+        n -= 8;
+    }
+    // The last one to seven characters in two loads that may overlap (the
+    // length is already in h).
     if (n >= 4) {
         uint32_t a, b;
         std::memcpy(&a, p, 4);
         std::memcpy(&b, p + n - 4, 4);
-        return a | static_cast<uint64_t>(b) << (8 * (n - 4));
-    }
-    const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i); };
-    return byte(0) | byte(n / 2) | byte(n - 1);
-}
-
-}  // namespace
-
-inline uint32_t SymbolTable::indexHash(std::string_view name, uint64_t& key)
-{
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-    size_t n = name.size();
-    uint64_t h = n * K;
-    if (n <= 8) {
-        key = shortKey(name.data(), n);
-        h = (h ^ key) * K;
-    } else {
-        key = 0;
-        // Eight characters at a time; the last one to eight in a load that
-        // may overlap the one before (the length is already in h).
-        while (n > 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * K;
-            h ^= h >> 29;
-            p += 8;
-            n -= 8;
-        }
-        uint64_t w;
-        std::memcpy(&w, p + n - 8, 8);
+        h = (h ^ (a | static_cast<uint64_t>(b) << 32)) * K;
+    } else if (n != 0) {
+        uint64_t w = p[0] | static_cast<uint64_t>(p[n / 2]) << 8 | static_cast<uint64_t>(p[n - 1]) << 16;
         h = (h ^ w) * K;
     }
     h ^= h >> 32;
@@ -91,65 +72,62 @@ inline uint32_t SymbolTable::indexHash(std::string_view name, uint64_t& key)
 
 namespace {
 
-// Whether two texts of n > 8 bytes are equal, compared eight bytes at a
-// time with a last load that may overlap the one before; no call, so that a
+// Whether two texts of n bytes are equal, compared eight bytes at a time
+// with a last load that may overlap the one before; no call, so that a
 // lookup stays a leaf function.
 [[gnu::always_inline]] inline bool sameText(const char* a, const char* b, size_t n)
 {
-    uint64_t x, y;
-    for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            return false;
+    if (n >= 8) {
+        uint64_t x, y;
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
     }
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return x == y;
+    if (n >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-// Whether a stored name is the name looked up, whose short key (for one to
-// eight characters) is key.  A stored name's buffer holds at least sixteen
-// bytes, so its first eight are always there to load.
-[[gnu::always_inline]] inline bool sameName(const std::string& stored, std::string_view name, uint64_t key)
+[[gnu::always_inline]] inline bool sameName(const std::string& stored, std::string_view name)
 {
-    const size_t n = name.size();
-    if (stored.size() != n)
-        return false;
-    if (n <= 8) {
-        uint64_t w;
-        std::memcpy(&w, stored.data(), 8);
-        return (w & (~0ull >> (64 - 8 * n))) == key;
-    }
-    return sameText(stored.data(), name.data(), n);
+    return stored.size() == name.size() && sameText(stored.data(), name.data(), name.size());
 }
 
 }  // namespace
 
-inline SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name) const
+inline SymbolTable::IndexEntry* SymbolTable::indexFind(std::string_view name, uint32_t hash) const
 {
-    uint64_t key;
-    const uint32_t hash = indexHash(name, key);
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];
         if (e.last == 0)
             return nullptr;
-        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name, key))
+        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name))
             return &e;
     }
 }
 
 SymbolTable::IndexEntry& SymbolTable::indexEntryFor(std::string_view name)
 {
-    uint64_t key;
-    const uint32_t hash = indexHash(name, key);
+    uint32_t hash = indexHash(name);
     for (uint32_t i = hash & (INDEX_SIZE - 1);; i = (i + 1) & (INDEX_SIZE - 1)) {
         IndexEntry& e = index_[i];
         if (e.last == 0) {
             e.hash = hash;
             return e;
         }
-        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name, key))
+        if (e.hash == hash && e.first != 0 && sameName(record(e.first)->name, name))
             return e;
     }
 }
@@ -158,7 +136,7 @@ Symbol* SymbolTable::findSymbol(std::string_view name) const
 {
     if (name.empty())
         return nullptr;
-    IndexEntry* e = indexFind(name);
+    IndexEntry* e = indexFind(name, indexHash(name));
     return e != nullptr ? record(e->first) : nullptr;
 }
 
@@ -242,7 +220,7 @@ void SymbolTable::dupSymbol(std::string_view existing, std::string_view newName)
 
 void SymbolTable::undefSymbol(std::string_view name, bool complain)
 {
-    IndexEntry* e = name.empty() ? nullptr : indexFind(name);
+    IndexEntry* e = name.empty() ? nullptr : indexFind(name, indexHash(name));
     if (e == nullptr) {
         if (complain) {
             std::string n(name);

@@ -72,10 +72,8 @@ private:
     static_assert(SYMBOL_SLOTS < UINT16_MAX, "record references are 16 bits");
 
     // Both are on the path of every lookup, so they are inlined there.
-    // The hash of a name (never empty), and in key its short key (names of
-    // one to eight characters; 0 for longer ones).
-    [[gnu::always_inline]] static inline uint32_t indexHash(std::string_view name, uint64_t& key);
-    [[gnu::always_inline]] inline IndexEntry* indexFind(std::string_view name) const;
+    [[gnu::always_inline]] static inline uint32_t indexHash(std::string_view name);
+    [[gnu::always_inline]] inline IndexEntry* indexFind(std::string_view name, uint32_t hash) const;
     IndexEntry& indexEntryFor(std::string_view name);
     Symbol* record(uint16_t reference) const { return &records_[reference - 1u]; }
     uint16_t referenceOf(const Symbol* s) const { return static_cast<uint16_t>(s - records_.data() + 1); }
