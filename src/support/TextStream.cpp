@@ -54,10 +54,8 @@ void TextStream::outChar(char c)
 {
     if (buffer_ != nullptr && used_ < bufferSize_)
         buffer_[used_++] = c;
-    else if (bufferSize_ != 0)
-        out(&c, 1);
     else
-        platform::putUnlocked(c, file_);
+        out(&c, 1);
 }
 
 void TextStream::drain()

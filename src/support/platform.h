@@ -35,13 +35,10 @@ FILE* openForReading(const std::string& path);
 size_t fileNameStart(std::string_view path);
 
 // Writing to a stream that only this thread uses, without taking its lock
-// for every character (the listing and the object files are written a few
-// bytes at a time).
+// (the console is written a few bytes at a time).
 #if defined(_WIN32)
-inline void putUnlocked(char c, FILE* stream) { _putc_nolock(c, stream); }
 inline void writeUnlocked(const char* data, size_t length, FILE* stream) { std::fwrite(data, 1, length, stream); }
 #else
-inline void putUnlocked(char c, FILE* stream) { putc_unlocked(c, stream); }
 inline void writeUnlocked(const char* data, size_t length, FILE* stream) { fwrite_unlocked(data, 1, length, stream); }
 #endif
 
