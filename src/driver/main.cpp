@@ -13,6 +13,7 @@ int main(int argc, char** argv)
 {
     platform::installSignalCleanup();
     platform::prepareConsole();
+    platform::prepareMemory();
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     RealFileSystem fileSystem;
     Assembler assembler(fileSystem, stdout, stderr, stdin);

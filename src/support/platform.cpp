@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +103,17 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
 }
 
 void prepareConsole() {}
+
+void prepareMemory()
+{
+#if defined(__GLIBC__)
+    // The heap grows a megabyte at a time, and blocks up to that size (the
+    // symbol records take 130 KiB) come from it rather than from a mapping
+    // of their own.  Memory that is never touched costs nothing.
+    mallopt(M_TOP_PAD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
 
 FILE* openForReading(const std::string& path)
 {

@@ -25,6 +25,11 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Windows the C runtime would add a CR before every line feed).
 void prepareConsole();
 
+// Lets the heap grow in one step at the start of a run instead of many
+// small ones: a run allocates a few hundred kilobytes (the symbol records,
+// the read and write buffers), and each step of the heap is a system call.
+void prepareMemory();
+
 // Opens a file for reading in binary mode; the name is UTF-8.  A folder
 // does not open.
 FILE* openForReading(const std::string& path);

@@ -145,6 +145,8 @@ std::vector<std::string> commandLineArguments(int, char**)
     return arguments;
 }
 
+void prepareMemory() {}
+
 void prepareConsole()
 {
     // The console streams carry the same bytes as on Linux: no CR is added
