@@ -17,9 +17,10 @@ void Conversion::define(const std::string& key, std::optional<int64_t> value, co
     if (before != values.end() && (!value || before->second != value))
         redefined.insert(key);
     values[key] = value;
-    if (!dialect.wideValues)
+    if (!wideValues(dialect))
         return;
-    Range r = addressRange();
+    // A label: the next place among the addresses.
+    Range r = addressRange(places++);
     if (value) {
         r = Range::of(*value);
     } else if (operands != nullptr) {
@@ -27,6 +28,9 @@ void Conversion::define(const std::string& key, std::optional<int64_t> value, co
         r = pr.error.empty() && pr.next >= operands->size()
                 ? rangeOf(*pr.expr, [this](const std::string& n) { return nameRange(n); }, dialect)
                 : Range::any();
+        // "X EQU $": the address of this place.
+        if (r.order == Range::HERE)
+            r.order = places++;
     }
     auto it = ranges.find(key);
     ranges[key] = it == ranges.end() ? r : it->second.joined(r);
@@ -82,14 +86,7 @@ std::optional<int64_t> Conversion::fullValueOf(const std::vector<Token>& tokens,
                                     : pr.error;
         return std::nullopt;
     }
-    const NameLookup lookup = [this](const std::string& name) { return valueOfName(name); };
-    const std::string problem = signedValueProblem(*pr.expr, lookup, dialect);
-    if (!problem.empty()) {
-        if (why != nullptr)
-            *why = problem;
-        return std::nullopt;
-    }
-    return evaluateValue(*pr.expr, lookup, dialect);
+    return evaluateValue(*pr.expr, [this](const std::string& name) { return valueOfName(name); }, dialect);
 }
 
 std::optional<uint16_t> Conversion::valueOf(const std::vector<Token>& tokens, std::string* why) const

@@ -64,8 +64,10 @@ struct Conversion {
     // reader left them; nothing for names defined otherwise.
     std::map<std::string, std::optional<int64_t>> values;
     // In a dialect of wide values: every value a name may have anywhere
-    // (the values EQU and SET gave it, an address for a label).
+    // (the values EQU and SET gave it, an address for a label, placed in
+    // the order of the definitions: see Range::order).
     std::map<std::string, Range> ranges;
+    long places = 0;  // the addresses defined so far
     // The names given another value after their first: once reading is over
     // (`read` set), their last value is no value of the lines before it.
     std::set<std::string> redefined;

@@ -99,7 +99,6 @@ struct PortMessage {
     X(WIDE_CONDITION, REASON, \
       "a condition whose value may be a multiple of 10000H, which the source assembler tests with more than 16 bits") \
     X(NO_ZAVRO_OPERATOR, REASON, "operator %s has no zavro form and its value is not known while converting") \
-    X(SIGNED_VALUE, REASON, "the value %ld is divided, shifted or compared here as %s computes, signed; zavro's values are unsigned 16-bit") \
     /* Statements */ \
     X(EMPTY_OPERAND, REASON, "an empty operand") \
     X(RESERVE_WITH_VALUES, REASON, "%s among values in one list") \

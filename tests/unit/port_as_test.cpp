@@ -176,8 +176,9 @@ TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
 {
     // AS computes with wide signed values; a division, a shift right or a
     // comparison of an operand that may be negative or above 0FFFFH is
-    // converted only where it cannot.  A label lies in 0..0FFFFH; the
-    // difference of two may be negative.
+    // converted only where it cannot.  A label lies in 0..0FFFFH; an
+    // earlier label less a later one may be negative, the later less the
+    // earlier is a length.
     struct Refusal {
         const char* source;
         const char* reason;
@@ -196,8 +197,10 @@ TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
         EXPECT_EQ(r.problems[0].line, 1);
         EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
     }
-    // A label divided, a known value shifted, a label compared: converted.
-    for (const char* fine : {"\tdw\tA/2\nA:\tnop", "N\tequ\t-8\n\tdw\tN>>1&7\nA:\tnop", "\tdb\tA<B\nA:\tnop\nB:\tnop"}) {
+    // A label divided, a known value shifted, a label compared, lengths
+    // divided: converted.
+    for (const char* fine : {"\tdw\tA/2\nA:\tnop", "N\tequ\t-8\n\tdw\tN>>1&7\nA:\tnop", "\tdb\tA<B\nA:\tnop\nB:\tnop",
+                             "A:\tnop\nB:\tnop\n\tdw\t(B-A)/2,($-A)>>1"}) {
         SCOPED_TRACE(fine);
         EXPECT_TRUE(convert(fine).problems.empty()) << convert(fine).problems[0].reason;
     }

@@ -73,6 +73,10 @@ const ValueCase values[] = {
     {"LOW 1234h+1", 0x35},   {"HIGH 1234h+1", 0x13},   {"low (1234h+1)", 0x35},  {"-'P'", 0xFFB0},
     {"'X'-'A'+1", 0x18},     {"'AB'", 0x4241},         {"\"a\"", 0x61},          {"0x1F", 0x1F},
     {"1$000b", 8},           {"17q+10o", 23},          {"7/2", 3},               {"3 <> 4", 1},
+    // zmac's integers are 32 bits, signed: where they part from zavro's
+    // 16 unsigned ones, the value zmac computes is written.
+    {"-7/2", 0xFFFD},        {"not 0 >> 8", 0xFFFF},   {"-1 >> 28", 0xF},        {"(1-2) < 1", 1},
+    {"0ffffffffh == -1", 1}, {"10000h > 0ffffh", 1},   {"7fffffffh+1 < 0", 1},
 };
 
 TEST(PortZmac, ConvertedExpressionsKeepZmacsValue)
@@ -106,13 +110,12 @@ TEST(PortZmac, WhatZmacReadsOtherwiseIsRefused)
         const char* reason;
     };
     const Refusal refusals[] = {
-        // zmac divides, shifts and compares signed values of 32 bits.
-        {"\tdb\t-7/2", "the value -7 is divided, shifted or compared here as zmac computes, signed"},
-        {"\tdw\tnot 0 >> 8", "the value -1 is divided"},
-        {"A\tequ\t1\nB\tequ\t2\n\tdb\t(A-B) < 1", "the value -1 is divided"},
-        {"\tif\t-1 < 0\n\tnop\n\tendif", "the value -1 is divided"},
+        // zmac divides, shifts and compares signed values of 32 bits: what
+        // depends on a value not known while converting and may lie outside
+        // 0 to 0FFFFH is refused.
+        {"\tdb\t(X-1)/2\nX\tequ\tY\nY:", "operator / on a value that may lie outside 0 to 0FFFFH"},
+        {"\tdb\t(A-B)/2\nA:\tnop\nB:", "operator / on a value that may lie outside 0 to 0FFFFH"},
         {"\tdc\t3,0", "a DC item that is no string"},  // the repeat form of DC
-        {"\tiflt\t0-1,0\n\tnop\n\tendif", "the value -1 is divided"},
         {"\tdjnz\tX\nX:", "no 8080 instruction is written 'djnz X'"},
         {"\t.z180", "selects another processor"},
     };
@@ -122,9 +125,16 @@ TEST(PortZmac, WhatZmacReadsOtherwiseIsRefused)
         ASSERT_FALSE(r.problems.empty());
         EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
     }
-    // A difference of addresses is taken to be positive, as addresses are.
-    port::PortResult r = porttest::convert("A:\tnop\nB:\tnop\nL\tequ\tB-A\n\tmvi\tb,L/2\n\tdb\t(B-A)/2", zmac());
+    // A later address less an earlier one is taken to be a length, 0 to
+    // 0FFFFH; conditions that the converter settles take zmac's values.
+    port::PortResult r = porttest::convert(
+        "A:\tnop\nB:\tnop\nL\tequ\tB-A\n\tmvi\tb,L/2\n\tdb\t(B-A)/2\nM\tequ\t$-A\n\tdb\tM/2\n"
+        "\tif\t-1 < 0\n\tdb\t1\n\tendif\n\tiflt\t0-1,0\n\tdb\t2\n\tendif",
+        zmac());
     EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
+    const porttest::Assembly a = porttest::assembled(r);
+    ASSERT_EQ(a.exitCode, 0) << a.reports;
+    EXPECT_EQ(a.hex(), "00 00 06 00 00 02 01 02");
 }
 
 TEST(PortZmac, ItsOwnDirectivesAreItsSign)

@@ -116,10 +116,7 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
         why = pr.error.empty() ? formatted(msg::UNEXPECTED_IN_EXPRESSION, tokens[pr.next].text.c_str()) : pr.error;
         return std::nullopt;
     }
-    why = signedValueProblem(*pr.expr, [this](const std::string& n) { return c_.valueOfName(n); }, d_);
-    if (!why.empty())
-        return std::nullopt;
-    if (d_.wideValues) {
+    if (wideValues(d_)) {
         why = wideValueProblem(*pr.expr, [this](const std::string& n) { return c_.nameRange(n); }, d_,
                                truth || condition);
         if (!why.empty()) {

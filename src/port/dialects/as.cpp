@@ -103,7 +103,7 @@ const Dialect& asDialect()
         d.numericEscapes = true;
         d.levels = levels();
         d.trueValue = 1;
-        d.wideValues = true;
+        d.values = {64, true};
         d.directives = directives();
         d.processors = {"8080", "8085", "8085UNDOC", "V30EMU"};
         // Z80SYNTAX ON: Zilog's mnemonics beside Intel's, Intel's reading

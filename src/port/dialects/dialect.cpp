@@ -28,4 +28,21 @@ Meaning meaningOf(const Dialect& d, const std::string& word)
     return Meaning::None;
 }
 
+bool wideValues(const Dialect& d)
+{
+    return d.values.bits != 16 || d.values.isSigned;
+}
+
+int64_t fitted(int64_t v, const Dialect& d)
+{
+    const unsigned bits = d.values.bits;
+    if (bits >= 64)
+        return v;
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
+    const uint64_t u = static_cast<uint64_t>(v) & mask;
+    if (d.values.isSigned && (u >> (bits - 1)) != 0)
+        return static_cast<int64_t>(u | ~mask);
+    return static_cast<int64_t>(u);
+}
+
 }  // namespace port

@@ -180,6 +180,14 @@ struct WordSign {
     std::string reason;  // what the summary says decided it
 };
 
+// The integers an assembler computes with: every operation's result is
+// cut to `bits` bits (16, 32 or 64) and, when signed, read as a two's
+// complement number; a shift right moves the bits of that width in zeros.
+struct ValueWidth {
+    unsigned bits = 16;
+    bool isSigned = false;
+};
+
 struct Dialect {
     std::string name;         // the --from name
     std::string displayName;  // as the assembler is called in texts ("CP/M")
@@ -249,19 +257,18 @@ struct Dialect {
     uint16_t trueValue = 0xFFFF;        // the value of a true comparison: 0FFFFH or 1
     // A division keeps its fraction (the numbers of JavaScript) until an
     // operator that takes whole numbers (& |) or the value of the whole
-    // expression truncates it; with wideValues.
+    // expression truncates it; with wide values.
     bool divisionKeepsFraction = false;
     // The symbols that stand for the location counter.  A symbol that is
     // also a binary operator ("*") is the location where a value stands, and
     // the operator only where a value, "(" or a number's mark follows it.
     std::string locationSymbols = "$";
     bool instructionValues = false;     // "(MOV A,B)" stands for the instruction's code byte
-    // Values are the assembler's wide signed integers, cut to 16 bits only
-    // where they are placed; otherwise every operation wraps at 16 bits.
-    bool wideValues = false;
-    // Values are C's int (32 bits, signed): a negative value divided,
-    // shifted right or compared gives what zavro's 16-bit unsigned one does not.
-    bool signedValues = false;
+    // The integers the assembler computes with; only the low 16 bits of a
+    // value are placed.  zavro's are 16 bits, unsigned (ValueWidth{}): a
+    // dialect of other ones has its divisions, shifts right and comparisons
+    // checked for where the two part (syntax/range.h).
+    ValueWidth values;
     bool mnemonicValues = false;        // a mnemonic that names nothing of the source is its code byte (MVI A,JMP)
 
     // Directives.
@@ -322,5 +329,13 @@ struct Dialect {
 // The meaning of an operation word in the dialect (Meaning::None if it is
 // no directive of it).
 Meaning meaningOf(const Dialect& d, const std::string& word);
+
+// Whether the dialect computes with other integers than zavro's 16-bit
+// unsigned ones.
+bool wideValues(const Dialect& d);
+
+// v as the dialect's integers hold it: cut to their width, and negative
+// where the top bit of a signed one is set.
+int64_t fitted(int64_t v, const Dialect& d);
 
 }  // namespace port

@@ -85,9 +85,10 @@ const Dialect& tasmDialect()
             {{}, {{"-", Op::Neg}, {"~", Op::Not}, {"!", Op::IsZero}}},
         };
         d.trueValue = 1;
-        // TASM computes with 32 bits, signed; wide values give the same
-        // results wherever no value passes 2^31.
-        d.wideValues = true;
+        // TASM computes with 32 bits, signed, and its shift right keeps the
+        // sign; 64-bit values give the same low 16 bits wherever no value
+        // passes 2^31, and their shift of zeros those of its shift.
+        d.values = {64, true};
         d.locationSymbols = "$*";
         d.directives = directives();
         d.dropsDoubleComments = false;

@@ -90,7 +90,7 @@ const Dialect& webideDialect()
              {{"+", Op::Pos}, {"<", Op::Low}, {">", Op::High}, {"LSB", Op::Low}, {"MSB", Op::High}}},
         };
         d.trueValue = 1;
-        d.wideValues = true;
+        d.values = {64, true};
         d.divisionKeepsFraction = true;
         d.directives = directives();
         d.macroNameAfterDirective = true;

@@ -4,8 +4,8 @@
 // column 1 a comment line, $-MACRO listing switches; names of up to 40
 // significant characters; numbers with h, o, q, b, d after the digits or 0x
 // before them; strings in single or double quotes, two characters worth the
-// first plus 256 times the second; the operators of C with their precedence,
-// 1 for true, LOW and HIGH binding tightest; a mnemonic used as a value
+// first plus 256 times the second; the operators of C with their precedence
+// on C's int (32 bits, signed), 1 for true, LOW and HIGH binding tightest; a mnemonic used as a value
 // stands for its code byte; the Zilog mnemonics beside the 8080's, a word
 // of both read as the 8080's (CP and JP with a value) until .z80; a macro
 // parameter that starts with "?" and gets no argument is a local name.
@@ -98,7 +98,7 @@ const Dialect& zmacDialect()
         d.firstCharacterHigh = false;
         d.levels = levels();
         d.trueValue = 1;
-        d.signedValues = true;
+        d.values = {32, true};
         d.mnemonicValues = true;
         d.mnemonics = MnemonicSet::Mixed;
         d.localParameterStart = "?";

@@ -67,7 +67,8 @@ std::optional<Number> parseNumber(const std::string& word, const Dialect& d)
             return std::nullopt;
         if (digit >= base)
             return std::nullopt;
-        n.value = (n.value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit)) & (d.wideValues ? 0xFFFFFFFFu : 0xFFFFu);
+        n.value = (n.value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit)) &
+                  (d.values.bits >= 32 ? 0xFFFFFFFFu : (1u << d.values.bits) - 1);
     }
     return n;
 }
@@ -392,7 +393,7 @@ namespace {
 // most significant; as many as a value holds.
 std::optional<int64_t> stringValue(const std::string& s, const Dialect& d)
 {
-    if (s.empty() || s.size() > (d.wideValues ? 8u : 2u))
+    if (s.empty() || s.size() > d.values.bits / 8)
         return std::nullopt;
     uint64_t v = 0;
     for (char c : s)
@@ -411,19 +412,20 @@ int64_t mirrored(int64_t x, int64_t n)
     return static_cast<int64_t>((u & ~mask) | low);
 }
 
-// The binary operation on two values of the dialect: wide signed ones, or
-// values of 0 to 0FFFFH, which every operation wraps again (so that signed
-// and unsigned readings of them agree).
+// The binary operation on two values of the dialect, as its integers hold
+// them (fitted); its result is fitted again.
 std::optional<int64_t> binary(Op op, int64_t x, int64_t y, const Dialect& d)
 {
     auto truth = [&d](bool v) -> int64_t { return v ? d.trueValue : 0; };
     const auto ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+    // The bits of x in the dialect's width, which a shift right moves.
+    const uint64_t bitsOfX = d.values.bits >= 64 ? ux : ux & ((uint64_t{1} << d.values.bits) - 1);
     switch (op) {
     case Op::Mul: return static_cast<int64_t>(ux * uy);
     case Op::Div: if (y == 0 || (x == INT64_MIN && y == -1)) return std::nullopt; return x / y;
     case Op::Mod: if (y == 0 || (x == INT64_MIN && y == -1)) return std::nullopt; return x % y;
     case Op::Shl: if (y < 0) return std::nullopt; return y >= 64 ? 0 : static_cast<int64_t>(ux << y);
-    case Op::Shr: if (y < 0) return std::nullopt; return y >= 64 ? 0 : static_cast<int64_t>(ux >> y);
+    case Op::Shr: if (y < 0) return std::nullopt; return y >= 64 ? 0 : static_cast<int64_t>(bitsOfX >> y);
     case Op::Add: return static_cast<int64_t>(ux + uy);
     case Op::Sub: return static_cast<int64_t>(ux - uy);
     case Op::Eq: return truth(x == y);
@@ -526,8 +528,8 @@ std::optional<int64_t> evaluateValue(const Expr& e, const NameLookup& lookup, co
         v = binary(e.op, *a, *b, d);
     }
     }
-    if (v && !d.wideValues)
-        *v &= 0xFFFF;
+    if (v)
+        *v = fitted(*v, d);
     return v;
 }
 
@@ -565,102 +567,6 @@ std::optional<uint16_t> evaluate(const Expr& e, const NameLookup& lookup, const 
     if (!v)
         return std::nullopt;
     return static_cast<uint16_t>(*v & 0xFFFF);
-}
-
-namespace {
-
-// The value as a 32-bit signed integer of C, with the names' values taken
-// as they are known (0 to 0FFFFH); nothing when one is not known.
-std::optional<int32_t> wide(const Expr& e, const NameLookup& lookup, const Dialect& d)
-{
-    auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
-    switch (e.op) {
-    case Op::Num: return static_cast<int32_t>(e.value);
-    case Op::Name: {
-        auto v = lookup(e.text);
-        if (!v)
-            return std::nullopt;
-        return static_cast<int32_t>(*v);
-    }
-    case Op::Str: {
-        auto v = stringValue(inValueOrder(e.text, d), d);
-        if (!v)
-            return std::nullopt;
-        return static_cast<int32_t>(*v);
-    }
-    case Op::Loc: case Op::Nul: return std::nullopt;
-    default: break;
-    }
-    auto a = wide(*e.a, lookup, d);
-    if (!a)
-        return std::nullopt;
-    switch (e.op) {
-    case Op::Neg: return wrap(-static_cast<int64_t>(*a));
-    case Op::Pos: return a;
-    case Op::Not: return ~*a;
-    case Op::High: return (*a >> 8) & 0xFF;
-    case Op::Low: return *a & 0xFF;
-    default: break;
-    }
-    auto b = wide(*e.b, lookup, d);
-    if (!b)
-        return std::nullopt;
-    const int64_t x = *a, y = *b;
-    const int32_t t = static_cast<int32_t>(d.trueValue == 1 ? 1 : -1);
-    const auto shift = [](int64_t n) { return n < 0 || n > 31 ? 32 : static_cast<int>(n); };
-    switch (e.op) {
-    case Op::Mul: return wrap(x * y);
-    case Op::Div: if (y == 0) return std::nullopt; return wrap(x / y);
-    case Op::Mod: if (y == 0) return std::nullopt; return wrap(x % y);
-    case Op::Shl: return shift(y) == 32 ? 0 : wrap(x << shift(y));
-    case Op::Shr: return shift(y) == 32 ? 0 : wrap(static_cast<uint32_t>(x) >> shift(y));
-    case Op::Add: return wrap(x + y);
-    case Op::Sub: return wrap(x - y);
-    case Op::Eq: return x == y ? t : 0;
-    case Op::Ne: return x != y ? t : 0;
-    case Op::Lt: return x < y ? t : 0;
-    case Op::Le: return x <= y ? t : 0;
-    case Op::Gt: return x > y ? t : 0;
-    case Op::Ge: return x >= y ? t : 0;
-    case Op::And: return wrap(x & y);
-    case Op::Or: return wrap(x | y);
-    case Op::Xor: return wrap(x ^ y);
-    case Op::LogicalAnd: return x != 0 && y != 0 ? t : 0;
-    case Op::LogicalOr: return x != 0 || y != 0 ? t : 0;
-    default: return std::nullopt;
-    }
-}
-
-bool signSensitive(Op op)
-{
-    switch (op) {
-    case Op::Div: case Op::Mod: case Op::Shr: case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le:
-    case Op::Gt: case Op::Ge: case Op::LogicalAnd: case Op::LogicalOr:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
-std::string signedValueProblem(const Expr& e, const NameLookup& lookup, const Dialect& d)
-{
-    if (!d.signedValues || !e.a)
-        return {};
-    for (const Expr* operand : {e.a.get(), e.b.get()}) {
-        if (operand == nullptr)
-            continue;
-        if (signSensitive(e.op)) {
-            auto v = wide(*operand, lookup, d);
-            if (v && (*v < 0 || *v > 0xFFFF))
-                return formatted(msg::SIGNED_VALUE, static_cast<long>(*v), d.displayName.c_str());
-        }
-        std::string inner = signedValueProblem(*operand, lookup, d);
-        if (!inner.empty())
-            return inner;
-    }
-    return {};
 }
 
 }  // namespace port

@@ -16,7 +16,7 @@
 namespace port {
 
 struct Number {
-    uint32_t value = 0;  // 16 bits, or 32 in a dialect of wide values
+    uint32_t value = 0;  // as many of its low bits as the dialect's integers hold, up to 32
     bool plain = false;  // written as zavro reads it too: digits and a radix letter after them
 };
 
@@ -69,8 +69,8 @@ using NameLookup = std::function<std::optional<int64_t>(const std::string& name)
 
 // The value the dialect gives the expression, or nothing when a name or the
 // location counter is not known or the value is undefined (division by
-// zero, a string longer than a value).  In a dialect of wide values it is
-// the assembler's signed value; otherwise 0 to 0FFFFH.
+// zero, a string longer than a value), computed with the dialect's
+// integers (Dialect::values): 0 to 0FFFFH as in zavro, or a wide signed one.
 std::optional<int64_t> evaluateValue(const Expr& e, const NameLookup& lookup, const Dialect& d);
 // Its low 16 bits: what is placed.
 std::optional<uint16_t> evaluate(const Expr& e, const NameLookup& lookup, const Dialect& d);
@@ -81,12 +81,5 @@ bool isWhole(const Expr& e, const Dialect& d);
 // expression another value (a division whose fraction reaches an operator
 // other than & | ^ and whose value is not a known whole number), or empty.
 std::string fractionProblem(const Expr& e, const Dialect& d);
-
-// Where the dialect's values are signed (Dialect::signedValues): the reason
-// why zavro's 16-bit unsigned reading of the expression differs, when an
-// operand of "/", MOD, SHR, a comparison or a logical operation is known to
-// lie outside 0 to 0FFFFH; else empty.  Names of unknown value are taken
-// to lie inside, as addresses do.
-std::string signedValueProblem(const Expr& e, const NameLookup& lookup, const Dialect& d);
 
 }  // namespace port

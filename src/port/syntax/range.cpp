@@ -13,9 +13,17 @@ namespace {
 constexpr int64_t FAR = int64_t{1} << 40;
 constexpr int64_t WORD = 0xFFFF;
 
-Range checked(int64_t lo, int64_t hi)
+// The range, or unbounded where a bound lies beyond what the dialect's
+// integers hold (the value may have wrapped).
+Range checked(int64_t lo, int64_t hi, const Dialect& d)
 {
-    if (lo < -FAR || hi > FAR || lo > hi)
+    int64_t least = -FAR, most = FAR;
+    if (d.values.bits < 64) {
+        const int64_t span = int64_t{1} << d.values.bits;
+        least = d.values.isSigned ? -span / 2 : 0;
+        most = least + span - 1;
+    }
+    if (lo < least || hi > most || lo > hi)
         return Range::any();
     return Range::between(lo, hi);
 }
@@ -50,7 +58,7 @@ bool isTruth(Op op)
     }
 }
 
-Range binaryRange(Op op, const Range& a, const Range& b)
+Range binaryRange(Op op, const Range& a, const Range& b, const Dialect& d)
 {
     switch (op) {
     case Op::And:
@@ -68,24 +76,34 @@ Range binaryRange(Op op, const Range& a, const Range& b)
     if (!a.bounded || !b.bounded)
         return Range::any();
     switch (op) {
-    case Op::Add: return checked(a.lo + b.lo, a.hi + b.hi);
-    case Op::Sub: return checked(a.lo - b.hi, a.hi - b.lo);
+    case Op::Add: return checked(a.lo + b.lo, a.hi + b.hi, d);
+    case Op::Sub:
+        if (a.order > b.order && b.order >= 0)
+            return addressRange();  // a length
+        if (a.order == Range::HERE && b.order < 0 && b.lo == b.hi && b.lo >= 0) {
+            // "$-2" in the second word of a DW: the start of the statement,
+            // still after every label before it.
+            Range r = checked(a.lo - b.hi, a.hi - b.lo, d);
+            r.order = Range::HERE;
+            return r;
+        }
+        return checked(a.lo - b.hi, a.hi - b.lo, d);
     case Op::Mul: {
         int64_t c[4];
         const int64_t x[] = {a.lo, a.lo, a.hi, a.hi}, y[] = {b.lo, b.hi, b.lo, b.hi};
         for (int k = 0; k < 4; ++k)
             if (__builtin_mul_overflow(x[k], y[k], &c[k]))
                 return Range::any();
-        return checked(*std::min_element(std::begin(c), std::end(c)), *std::max_element(std::begin(c), std::end(c)));
+        return checked(*std::min_element(std::begin(c), std::end(c)), *std::max_element(std::begin(c), std::end(c)), d);
     }
     case Op::Div:
     case Op::Mod:
         if (nonNegative(a) && nonNegative(b))
             return Range::between(0, op == Op::Mod ? std::min(a.hi, b.hi) : a.hi);
-        return checked(-magnitude(a), magnitude(a));
+        return checked(-magnitude(a), magnitude(a), d);
     case Op::Shl:
         if (nonNegative(a) && b.lo >= 0 && b.hi <= 40 && a.hi < (int64_t{1} << (62 - b.hi)))
-            return checked(a.lo << b.lo, a.hi << b.hi);
+            return checked(a.lo << b.lo, a.hi << b.hi, d);
         return Range::any();
     case Op::Shr:
         if (nonNegative(a) && b.lo >= 0)
@@ -115,12 +133,16 @@ Range Range::joined(const Range& other) const
 {
     if (!bounded || !other.bounded)
         return any();
-    return between(std::min(lo, other.lo), std::max(hi, other.hi));
+    Range r = between(std::min(lo, other.lo), std::max(hi, other.hi));
+    r.order = order == other.order ? order : -1;
+    return r;
 }
 
-Range addressRange()
+Range addressRange(long order)
 {
-    return Range::between(0, WORD);
+    Range r = Range::between(0, WORD);
+    r.order = order;
+    return r;
 }
 
 Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
@@ -129,7 +151,7 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
     case Op::Name:
         return lookup(e.text);
     case Op::Loc:
-        return addressRange();
+        return addressRange(Range::HERE);
     case Op::Num: case Op::Str: case Op::Nul: {
         auto v = evaluateValue(e, [](const std::string&) { return std::nullopt; }, d);
         return v ? Range::of(*v) : Range::any();
@@ -143,8 +165,8 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
     if (!e.b) {
         switch (e.op) {
         case Op::Pos: return a;
-        case Op::Neg: return a.bounded ? checked(-a.hi, -a.lo) : a;
-        case Op::Not: return a.bounded ? checked(~a.hi, ~a.lo) : a;
+        case Op::Neg: return a.bounded ? checked(-a.hi, -a.lo, d) : a;
+        case Op::Not: return a.bounded ? checked(~a.hi, ~a.lo, d) : a;
         case Op::High: case Op::Low: return Range::between(0, 0xFF);
         default: return Range::any();
         }
@@ -154,7 +176,7 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
         auto v = evaluateValue(e, [](const std::string&) { return std::nullopt; }, d);
         return v ? Range::of(*v) : Range::any();
     }
-    return binaryRange(e.op, a, b);
+    return binaryRange(e.op, a, b, d);
 }
 
 std::string wideValueProblem(const Expr& e, const RangeLookup& lookup, const Dialect& d, bool truth)

@@ -1,12 +1,15 @@
-// The values an expression may take, for a dialect of wide values: its
-// assembler computes with wide signed integers and keeps only the low 16
-// bits of what it places, while zavro wraps every operation at 16 bits.
+// The values an expression may take, for a dialect of wide values
+// (Dialect::values: other integers than zavro's): its assembler computes
+// with integers of 32 or 64 bits, signed, and keeps only the low 16 bits of
+// what it places, while zavro wraps every operation at 16 bits, unsigned.
 // Addition, subtraction, multiplication, the bitwise operations, the
 // complement and a shift left give the same low 16 bits either way; a
 // division, a remainder, a shift right, a comparison and the operations on
 // truth values do so only when their operands lie between 0 and 0FFFFH (a
 // comparison for equality: within 65536 consecutive values).  The ranges
-// of the operands say whether they do.
+// of the operands say whether they do.  An address lies in 0 to 0FFFFH,
+// and so does the difference of a later address and an earlier one (a
+// length: "$-start", "end-start").
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,11 @@ struct Range {
     int64_t lo = 0;
     int64_t hi = 0;
     bool bounded = false;
+    // Of an address: the place of its label among the labels in the order
+    // the source defines them (Range::HERE: the location counter); -1: no
+    // address.
+    long order = -1;
+    static constexpr long HERE = 0x7FFFFFFF;
 
     static Range of(int64_t v) { return {v, v, true}; }
     static Range between(int64_t lo, int64_t hi) { return {lo, hi, true}; }
@@ -31,8 +39,8 @@ struct Range {
     bool within(int64_t from, int64_t to) const { return bounded && lo >= from && hi <= to; }
 };
 
-// The range of an address: 0 to 0FFFFH.
-Range addressRange();
+// The range of an address (at that place of Range::order): 0 to 0FFFFH.
+Range addressRange(long order = -1);
 
 // The range of a name's values (Range::any() when nothing is known of it).
 using RangeLookup = std::function<Range(const std::string& name)>;
