@@ -4,10 +4,10 @@
 // hang or an overrun, and every line marked as not converted must have its
 // report.
 //
-// Input layout: the first byte picks the dialect (its value modulo the
-// number of dialects plus one: each dialect in the registry's order, then
-// the guess); the bytes up to the first NUL byte are the source, and what
-// follows it is the text of every file that the source includes.
+// Input layout: the low four bits of the first byte name the dialect by its
+// fixed id (fuzz::dialectIds in port_input.h; 15 and the ids no dialect has
+// are the guess); the bytes up to the first NUL byte are the source, and
+// what follows it is the text of every file that the source includes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

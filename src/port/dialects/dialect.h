@@ -14,7 +14,9 @@
 //      table yourself.
 //   2. Add X(<name>Dialect) to ZAVRO_PORT_DIALECTS in registry.cpp: --from,
 //      --help, the manual page test, auto detection and the fuzz target take
-//      the dialects from there.
+//      the dialects from there; the fuzz target's input names a dialect by
+//      a fixed id, so the name also goes at the next free id of dialectIds
+//      in fuzz/port_input.h.
 //   3. Add small cases for each rule to tests/unit/port_test.cpp, and each
 //      corpus program of the dialect to the table of
 //      tests/corpus/corpus_test.py; write its section in docs/porting.md.
