@@ -74,7 +74,9 @@ Range Conversion::nameRange(const std::string& name) const
         return it->second;
     if (const auto* p = predefinedName(name))
         return Range::of(p->second);
-    return Range::any();
+    // A name the source never defines: zavro reports it, and the lines that
+    // use it are taken to read it as an address.
+    return addressRange();
 }
 
 std::optional<int64_t> Conversion::fullValueOf(const std::vector<Token>& tokens, std::string* why) const

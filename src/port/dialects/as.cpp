@@ -104,6 +104,7 @@ const Dialect& asDialect()
         d.levels = levels();
         d.trueValue = 1;
         d.values = {64, true};
+        d.valueCharacters = 8;
         d.directives = directives();
         d.processors = {"8080", "8085", "8085UNDOC", "V30EMU"};
         // Z80SYNTAX ON: Zilog's mnemonics beside Intel's, Intel's reading

@@ -244,6 +244,9 @@ struct Dialect {
     // two hexadecimal digits; "\0" and up to three octal digits.
     bool numericEscapes = false;
     bool firstCharacterHigh = true;   // the first of two characters is the high byte of their value
+    // The most characters of a string used as a value; beyond two, the
+    // first is the most significant byte.
+    size_t valueCharacters = 2;
 
     // Instructions.
     MnemonicSet mnemonics = MnemonicSet::Intel;  // at the start of the source

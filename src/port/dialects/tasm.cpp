@@ -89,6 +89,7 @@ const Dialect& tasmDialect()
         // sign; 64-bit values give the same low 16 bits wherever no value
         // passes 2^31, and their shift of zeros those of its shift.
         d.values = {64, true};
+        d.valueCharacters = 8;
         d.locationSymbols = "$*";
         d.directives = directives();
         d.dropsDoubleComments = false;

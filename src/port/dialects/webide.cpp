@@ -91,6 +91,7 @@ const Dialect& webideDialect()
         };
         d.trueValue = 1;
         d.values = {64, true};
+        d.valueCharacters = 8;
         d.divisionKeepsFraction = true;
         d.directives = directives();
         d.macroNameAfterDirective = true;

@@ -393,7 +393,7 @@ namespace {
 // most significant; as many as a value holds.
 std::optional<int64_t> stringValue(const std::string& s, const Dialect& d)
 {
-    if (s.empty() || s.size() > d.values.bits / 8)
+    if (s.empty() || s.size() > std::min<size_t>(d.valueCharacters, d.values.bits / 8))
         return std::nullopt;
     uint64_t v = 0;
     for (char c : s)
