@@ -200,7 +200,9 @@ TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
     // A label divided, a known value shifted, a label compared, lengths
     // divided: converted.
     for (const char* fine : {"\tdw\tA/2\nA:\tnop", "N\tequ\t-8\n\tdw\tN>>1&7\nA:\tnop", "\tdb\tA<B\nA:\tnop\nB:\tnop",
-                             "A:\tnop\nB:\tnop\n\tdw\t(B-A)/2,($-A)>>1"}) {
+                             "A:\tnop\nB:\tnop\n\tdw\t(B-A)/2,($-A)>>1",
+                             // A name that nothing defines: zavro says so.
+                             "\tdw\tNOWHERE/2"}) {
         SCOPED_TRACE(fine);
         EXPECT_TRUE(convert(fine).problems.empty()) << convert(fine).problems[0].reason;
     }
