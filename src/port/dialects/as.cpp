@@ -91,7 +91,7 @@ const Dialect& asDialect()
         d.namePart = "_.";
         d.predefined = {{"TRUE", 1}, {"FALSE", 0}};
         d.directivePrefix = ".";
-        d.columnOneAlwaysLabel = true;
+        d.columnOne = ColumnOne::Label;
         d.indentedLabelsNeedColon = true;
         d.symbols = {"<=", ">=", "<>", "!=", "==", "<<", ">>", "><", "&&", "||", "!!", "~~", ":="};
         d.suffixes = {{"H", 16}, {"B", 2}, {"O", 8}, {"Q", 8}};

@@ -28,6 +28,27 @@ Meaning meaningOf(const Dialect& d, const std::string& word)
     return Meaning::None;
 }
 
+bool givesTruth(Op op)
+{
+    switch (op) {
+    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+    case Op::LogicalAnd: case Op::LogicalOr: case Op::LogicalXor: case Op::IsZero:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string spellingOf(const Dialect& d, Op op)
+{
+    for (const bool prefix : {false, true})
+        for (const OperatorLevel& level : d.levels)
+            for (const OperatorSpelling& s : prefix ? level.prefix : level.binary)
+                if (s.op == op)
+                    return s.spelling;
+    return {};
+}
+
 bool wideValues(const Dialect& d)
 {
     return d.values.bits != 16 || d.values.isSigned;

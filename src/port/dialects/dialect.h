@@ -173,6 +173,14 @@ struct LineRule {
     bool thenNoName = false;  // then no character of a name, or the end of the line
 };
 
+// What a name in column 1 without a colon is (beside the name of EQU, SET
+// and MACRO lines, which is one wherever it stands).
+enum class ColumnOne : uint8_t {
+    AsAnywhere,            // what it is away from column 1: an operation, or a label only with a colon
+    LabelUnlessOperation,  // a label, unless it is an operation and what follows it is none
+    Label,                 // a label, even where it is spelled like an operation
+};
+
 // A sign of the dialect for `--from auto`: a statement whose operation is
 // one of `words`; with `standsAlone`, only when the word is followed by a
 // blank or ends the statement (so that a macro's "name&n:" is no NAME).
@@ -219,8 +227,7 @@ struct Dialect {
     // A statement that starts with one of these (where its operation would
     // be) changes nothing: the source assembler reads it as blank.
     std::string blankStatementStart;
-    bool columnOneLabels = true;       // a name in column 1 is a label unless an operation
-    bool columnOneAlwaysLabel = false; // a name in column 1 is a label even where it is an operation
+    ColumnOne columnOne = ColumnOne::LabelUnlessOperation;
     bool caseSensitiveNames = false;   // "Loop" and "LOOP" are two names (mnemonics and directives still are not)
     bool indentedLabelsNeedColon = false;  // away from column 1 only a name with a colon is a label
     std::vector<std::string> symbols;  // symbols of several characters, read as one token
@@ -334,6 +341,14 @@ struct Dialect {
 // The meaning of an operation word in the dialect (Meaning::None if it is
 // no directive of it).
 Meaning meaningOf(const Dialect& d, const std::string& word);
+
+// Whether the operation's value is a truth (Dialect::trueValue or 0): the
+// comparisons and the operations on truths.
+bool givesTruth(Op op);
+
+// How the dialect writes the operator: its first spelling as a binary
+// operator, else as a prefix; empty when it has none.
+std::string spellingOf(const Dialect& d, Op op);
 
 // Whether the dialect computes with other integers than zavro's 16-bit
 // unsigned ones.

@@ -18,7 +18,7 @@ const Dialect& m80Dialect()
         d.nameStart += ".";
         d.namePart += ".";
         d.dollarStartsName = true;
-        d.columnOneLabels = false;
+        d.columnOne = ColumnOne::AsAnywhere;
         d.quotes = "'\"";
         d.includeExtension = "MAC";
         d.argumentEscape = '!';

@@ -68,7 +68,7 @@ const Dialect& tasmDialect()
         d.separator = '\\';
         d.directivePrefix = ".#";
         d.blankStatementStart = ":";
-        d.columnOneAlwaysLabel = true;
+        d.columnOne = ColumnOne::Label;
         d.caseSensitiveNames = true;
         d.symbols = {"<<", ">>", "<=", ">=", "==", "!="};
         d.suffixes = {{"H", 16}, {"B", 2}, {"O", 8}, {"Q", 8}, {"D", 10}};

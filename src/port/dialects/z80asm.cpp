@@ -91,7 +91,7 @@ const Dialect& z80asmDialect()
         d.lineLength = 128;
         d.lineRules = {{"$", "", false, LineAction::Comment, "", true}};
         d.commentLineStart = "*";
-        d.columnOneAlwaysLabel = true;
+        d.columnOne = ColumnOne::Label;
         d.symbols = {"==", "!=", "<>", "<=", ">=", "<<", ">>"};
         d.suffixes = {{"H", 16}, {"B", 2}, {"O", 8}, {"Q", 8}, {"D", 10}};
         d.quotes = "'\"";

@@ -51,21 +51,11 @@ void namesOf(const Expr& e, std::vector<std::string>& names)
         namesOf(*e.b, names);
 }
 
-// The dialect's spelling of a binary operation, or empty.
-std::string binarySpelling(const Dialect& d, Op op)
-{
-    for (const OperatorLevel& level : d.levels)
-        for (const OperatorSpelling& s : level.binary)
-            if (s.op == op)
-                return s.spelling;
-    return {};
-}
-
 // "a,b" as the dialect's expression "(a) op (b)"; nothing when there are not
 // two values or the dialect has no spelling for the comparison.
 std::optional<std::vector<Token>> compared(const std::vector<Token>& operands, Op op, const Dialect& d)
 {
-    const std::string spelling = binarySpelling(d, op);
+    const std::string spelling = spellingOf(d, op);
     size_t comma = 0;
     int depth = 0;
     for (; comma < operands.size(); ++comma) {
@@ -379,10 +369,10 @@ void Reader::testFailed(const PendingTest& t)
 // ((value)=(v1)) || ((value)=(v2)) ..., in the dialect's own operators.
 std::vector<Token> Reader::caseCondition(const std::vector<Token>& value, const std::vector<Token>& cases) const
 {
-    const std::string eq = binarySpelling(d_, Op::Eq);
-    std::string either = binarySpelling(d_, Op::LogicalOr);
+    const std::string eq = spellingOf(d_, Op::Eq);
+    std::string either = spellingOf(d_, Op::LogicalOr);
     if (either.empty())
-        either = binarySpelling(d_, Op::Or);
+        either = spellingOf(d_, Op::Or);
     std::vector<std::vector<Token>> values(1);
     int depth = 0;
     for (const Token& t : cases) {

@@ -45,9 +45,9 @@ Fields splitFields(const std::string& line, const Dialect& d, const ZavroLanguag
         if (!isLabel && k < t.size() && (t[k].kind == TokKind::Name || t[k].kind == TokKind::Punct) &&
             (f.indent.empty() || !d.indentedLabelsNeedColon))
             isLabel = namesItsLabel(t[k].text, d);
-        if (!isLabel && f.indent.empty() && d.columnOneAlwaysLabel)
+        if (!isLabel && f.indent.empty() && d.columnOne == ColumnOne::Label)
             isLabel = true;
-        if (!isLabel && f.indent.empty() && d.columnOneLabels) {
+        if (!isLabel && f.indent.empty() && d.columnOne == ColumnOne::LabelUnlessOperation) {
             const std::string& w = t[i].text;
             const bool nextIsOperation = k < t.size() && t[k].kind == TokKind::Name &&
                                          isOperationWord(t[k].text, d, zavro);

@@ -47,17 +47,6 @@ int64_t ones(int64_t v)
     return m;
 }
 
-bool isTruth(Op op)
-{
-    switch (op) {
-    case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
-    case Op::LogicalAnd: case Op::LogicalOr: case Op::LogicalXor: case Op::IsZero:
-        return true;
-    default:
-        return false;
-    }
-}
-
 Range binaryRange(Op op, const Range& a, const Range& b, const Dialect& d)
 {
     switch (op) {
@@ -114,19 +103,6 @@ Range binaryRange(Op op, const Range& a, const Range& b, const Dialect& d)
     }
 }
 
-const char* spellingOf(Op op, const Dialect& d)
-{
-    for (const OperatorLevel& level : d.levels) {
-        for (const OperatorSpelling& s : level.binary)
-            if (s.op == op)
-                return s.spelling.c_str();
-        for (const OperatorSpelling& s : level.prefix)
-            if (s.op == op)
-                return s.spelling.c_str();
-    }
-    return "?";
-}
-
 }  // namespace
 
 Range Range::joined(const Range& other) const
@@ -159,7 +135,7 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
     default:
         break;
     }
-    if (isTruth(e.op))
+    if (givesTruth(e.op))
         return Range::between(0, d.trueValue);
     const Range a = rangeOf(*e.a, lookup, d);
     if (!e.b) {
@@ -213,7 +189,7 @@ std::string wideValueProblem(const Expr& e, const RangeLookup& lookup, const Dia
     default:
         break;
     }
-    return alike ? std::string() : formatted(msg::WIDE_OPERANDS, spellingOf(e.op, d));
+    return alike ? std::string() : formatted(msg::WIDE_OPERANDS, spellingOf(d, e.op).c_str());
 }
 
 }  // namespace port

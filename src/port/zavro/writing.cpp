@@ -65,13 +65,6 @@ struct Printed {
     int level;
 };
 
-// The operations whose value is a truth: the source's true, zavro's 1.
-bool isComparison(Op op)
-{
-    return op == Op::Eq || op == Op::Ne || op == Op::Lt || op == Op::Le || op == Op::Gt || op == Op::Ge ||
-           op == Op::LogicalAnd || op == Op::LogicalOr;
-}
-
 std::unique_ptr<Expr> copied(const Expr& e)
 {
     auto c = std::make_unique<Expr>();
@@ -138,12 +131,7 @@ std::optional<Printed> print(const Expr& e, const ZavroSpelling& s, bool truth, 
     if (e.op == Op::IsZero || e.op == Op::LogicalXor)
         return print(*inZavroTerms(e), s, truth, why);
     if (e.op == Op::Pow || e.op == Op::Mirror) {
-        std::string spelled = "?";
-        for (const OperatorLevel& level : s.dialect.levels)
-            for (const OperatorSpelling& o : level.binary)
-                if (o.op == e.op)
-                    spelled = o.spelling;
-        return fail(formatted(msg::NO_ZAVRO_OPERATOR, spelled.c_str()));
+        return fail(formatted(msg::NO_ZAVRO_OPERATOR, spellingOf(s.dialect, e.op).c_str()));
     }
     if (e.op == Op::Neg || e.op == Op::Not || e.op == Op::High || e.op == Op::Low) {
         auto a = print(*e.a, s, false, why);
@@ -163,7 +151,7 @@ std::optional<Printed> print(const Expr& e, const ZavroSpelling& s, bool truth, 
     std::string text = l + s.zavro.spelling(e.op) + r;
     // As a value, a comparison must give the source's true, which is
     // zavro's 1 or its negation 0FFFFH.
-    if (isComparison(e.op) && !truth && s.dialect.trueValue != ZavroLanguage::trueValue)
+    if (givesTruth(e.op) && !truth && s.dialect.trueValue != ZavroLanguage::trueValue)
         return Printed{"-(" + text + ")", UNARY};
     return Printed{text, level};
 }
