@@ -38,12 +38,7 @@ std::string bytes(const std::string& source)
     return run.files["out.bin"];
 }
 
-struct Case {
-    const char* source;
-    const char* expected;  // lines joined with \n
-};
-
-const Case cases[] = {
+const porttest::Conversion cases[] = {
     // A name in column 1 is a label, whatever word it is; elsewhere only a
     // name with a colon is one (JZ PORT is a jump to the label PORT).
     {"IN\tDB\t'N',240Q\nTITLE\tDB\t1\n\tJZ\tIN", "IN_\tDB\t\"N\",240O\nTITLE_\tDB\t1\n\tJZ\tIN_"},
@@ -123,13 +118,7 @@ const Case cases[] = {
 
 TEST(PortAs, EachRuleConvertsItsSmallSource)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = convert(c.source);
-        EXPECT_TRUE(r.problems.empty()) << (r.problems.empty() ? "" : r.problems[0].reason);
-        ASSERT_FALSE(r.files.empty());
-        EXPECT_EQ(body(r.files[0].text), split(c.expected));
-    }
+    porttest::expectConversions(cases, as());
 }
 
 TEST(PortAs, IncludeTakesTheNameWithOrWithoutQuotesAndTheExtensionInc)
@@ -144,14 +133,10 @@ TEST(PortAs, IncludeTakesTheNameWithOrWithoutQuotesAndTheExtensionInc)
               split("\tinclude\tdefs.a85\t;include defs\n\tinclude\tmore.a85\t;include \"more.asm\""));
 }
 
-struct ValueCase {
-    const char* expression;
-    uint16_t value;  // the low 16 bits of AS's value
-};
-
+// The values: the low 16 bits of AS's value.
 TEST(PortAs, ConvertedExpressionsKeepAsValue)
 {
-    const ValueCase values[] = {
+    const porttest::Value values[] = {
         // The bitwise operators bind tighter than + and *, shifts tighter
         // still; a leading sign takes the whole term after it.
         {"1+2&3", 3},     {"2*3|1", 6},        {"1<<2+1", 5},     {"3&1<<1", 2},    {"-1+3", 2},
@@ -162,14 +147,7 @@ TEST(PortAs, ConvertedExpressionsKeepAsValue)
         // Known values: where zavro's 16 bits would differ, the value is written.
         {"10000h/100h", 0x100}, {"0FFFFh+1>0FFFFh", 1}, {"-3/2", 0xFFFF}, {"(-1)>>8", 0xFFFF},
     };
-    for (const ValueCase& c : values) {
-        SCOPED_TRACE(c.expression);
-        const porttest::Values v = porttest::values(c.expression, as());
-        EXPECT_EQ(v.source, c.value);
-        ASSERT_EQ(v.problem, "");
-        EXPECT_EQ(v.zavro, c.value) << v.converted;
-        EXPECT_EQ(v.zavroReports, "");
-    }
+    porttest::expectValues(values, as());
 }
 
 TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
@@ -179,18 +157,14 @@ TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
     // converted only where it cannot.  A label lies in 0..0FFFFH; an
     // earlier label less a later one may be negative, the later less the
     // earlier is a length.
-    struct Refusal {
-        const char* source;
-        const char* reason;
-    };
-    const Refusal refusals[] = {
+    const porttest::Refusal refusals[] = {
         {"\tdw\t(A-B)>>8\nA:\tnop\nB:\tnop", "operator >> on a value that may lie outside 0 to 0FFFFH"},
         {"\tdw\t(A-B)/2\nA:\tnop\nB:\tnop", "operator / on a value that may lie outside"},
         {"\tdb\tA<B-1\nA:\tnop\nB:\tnop", "operator < on a value"},
         {"\tif\tA*10000h\n\tnop\n\tendif\nA:\tnop", "a condition whose value may be a multiple of 10000H"},
         {"\tdb\tA^2\nA:\tnop", "operator ^ has no zavro form"},
     };
-    for (const Refusal& c : refusals) {
+    for (const porttest::Refusal& c : refusals) {
         SCOPED_TRACE(c.source);
         port::PortResult r = convert(c.source);
         ASSERT_FALSE(r.problems.empty());

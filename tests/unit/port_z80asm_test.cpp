@@ -18,12 +18,7 @@ const port::Dialect& z80asm()
     return porttest::dialect("z80asm");
 }
 
-struct Case {
-    const char* source;
-    const char* expected;  // lines joined with \n
-};
-
-const Case cases[] = {
+const porttest::Conversion cases[] = {
     // Column 1 holds a label, with or without a colon, even one named like an operation.
     {"LOOP\tDCR\tB\nNEXT:\tJNZ\tLOOP\nRET\n\tRET", "LOOP\tDCR\tB\nNEXT:\tJNZ\tLOOP\nRET_\n\tRET"},
     // Comment lines: "*" in column 1, "$" before no name; before a name, a label.
@@ -59,20 +54,11 @@ const Case cases[] = {
 
 TEST(PortZ80asm, EachRuleConvertsItsSmallSource)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = porttest::convert(c.source, z80asm());
-        EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
-        EXPECT_EQ(body(r.files[0].text), split(c.expected));
-    }
+    porttest::expectConversions(cases, z80asm());
 }
 
-struct ValueCase {
-    const char* expression;
-    uint16_t value;  // as z80asm computes it
-};
-
-const ValueCase values[] = {
+// The values: as z80asm computes it.
+const porttest::Value values[] = {
     {"1 SHL 4 + 1", 17},       {"1 + 1 SHL 4", 17},       {"1 OR 2 AND 0", 0},       {"6 AND 3 OR 8", 10},
     {"2 EQ 2 AND 1", 1},       {"2 + 3 EQ 5", 0xFFFF},    {"NOT 1 + 1", 0xFFFF},     {"-1 SHR 8", 0x00FF},
     {"NOT 0 SHR 8", 0x00FF},   {"7 MOD 4 * 2", 6},        {"HIGH 1234H + 1", 0x13},  {"LOW 1234H SHL 4", 0x340},
@@ -84,14 +70,7 @@ const ValueCase values[] = {
 
 TEST(PortZ80asm, ConvertedExpressionsKeepZ80asmsValue)
 {
-    for (const ValueCase& c : values) {
-        SCOPED_TRACE(c.expression);
-        const porttest::Values v = porttest::values(c.expression, z80asm());
-        EXPECT_EQ(v.source, c.value);
-        ASSERT_EQ(v.problem, "");
-        EXPECT_EQ(v.zavro, c.value) << v.converted;
-        EXPECT_EQ(v.zavroReports, "");
-    }
+    porttest::expectValues(values, z80asm());
 }
 
 TEST(PortZ80asm, DsReservesAloneAndFillsWithAValue)
@@ -171,11 +150,7 @@ TEST(PortZ80asm, MaclibIncludesTheFileAsNamed)
 
 TEST(PortZ80asm, WhatZ80asmReadsOtherwiseIsRefused)
 {
-    struct Refusal {
-        const char* source;
-        const char* reason;
-    };
-    const Refusal refusals[] = {
+    const porttest::Refusal refusals[] = {
         {"\tLD\tA,B", "unknown operation 'LD'"},  // 8080 mode: no Zilog mnemonics before .Z80
         {"\t.Z80\n\tDJNZ\t0", "no 8080 instruction is written 'DJNZ 0'"},
         {"\tIFDEF\tX\n\tNOP\n\tENDIF", "passes or symbol table"},
@@ -183,12 +158,7 @@ TEST(PortZ80asm, WhatZ80asmReadsOtherwiseIsRefused)
         {"\tDC\t1", "a DC item that is no string"},
         {"\tIFEQ\t1\n\tENDIF", "IFEQ needs two values separated by a comma"},
     };
-    for (const Refusal& c : refusals) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = porttest::convert(c.source, z80asm());
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
-    }
+    porttest::expectRefusals(refusals, z80asm());
 }
 
 TEST(PortZ80asm, ItsOwnDirectivesAreItsSign)

@@ -18,12 +18,7 @@ const port::Dialect& zmac()
     return porttest::dialect("zmac");
 }
 
-struct Case {
-    const char* source;
-    const char* expected;  // lines joined with \n
-};
-
-const Case cases[] = {
+const porttest::Conversion cases[] = {
     // "!" between statements; "$" inside names ignored; lower-case radix letters kept.
     {"ldevtb:\tdb\t'C',11111100b ! dw X\nX\tequ\t0", "ldevtb:\tdb\t\"C\",11111100b \n\t dw X\nX\tequ\t0"},
     // The "!" right after a value still separates: zmac's --dri reading, the one
@@ -52,20 +47,11 @@ const Case cases[] = {
 
 TEST(PortZmac, EachRuleConvertsItsSmallSource)
 {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = porttest::convert(c.source, zmac());
-        EXPECT_TRUE(r.problems.empty()) << r.problems[0].reason;
-        EXPECT_EQ(body(r.files[0].text), split(c.expected));
-    }
+    porttest::expectConversions(cases, zmac());
 }
 
-struct ValueCase {
-    const char* expression;
-    uint16_t value;  // as zmac computes it
-};
-
-const ValueCase values[] = {
+// The values: as zmac computes it.
+const porttest::Value values[] = {
     {"2+2*3", 8},            {"1 << 2 + 1", 8},        {"6 & 3 == 3", 0},        {"1 | 2 ^ 3", 1},
     {"3 > 2 == 1", 1},       {"1 && 0 || 1", 1},       {"2 && 3", 1},            {"5 mod 3", 2},
     {"1 && 0", 0},           {"0 || 0", 0},
@@ -81,14 +67,7 @@ const ValueCase values[] = {
 
 TEST(PortZmac, ConvertedExpressionsKeepZmacsValue)
 {
-    for (const ValueCase& c : values) {
-        SCOPED_TRACE(c.expression);
-        const porttest::Values v = porttest::values(c.expression, zmac());
-        EXPECT_EQ(v.source, c.value);
-        ASSERT_EQ(v.problem, "");
-        EXPECT_EQ(v.zavro, c.value) << v.converted;
-        EXPECT_EQ(v.zavroReports, "");
-    }
+    porttest::expectValues(values, zmac());
 }
 
 TEST(PortZmac, TwoCharactersAreWorthTheFirstPlus256TimesTheSecond)
@@ -105,11 +84,7 @@ TEST(PortZmac, TwoCharactersAreWorthTheFirstPlus256TimesTheSecond)
 
 TEST(PortZmac, WhatZmacReadsOtherwiseIsRefused)
 {
-    struct Refusal {
-        const char* source;
-        const char* reason;
-    };
-    const Refusal refusals[] = {
+    const porttest::Refusal refusals[] = {
         // zmac divides, shifts and compares signed values of 32 bits: what
         // depends on a value not known while converting and may lie outside
         // 0 to 0FFFFH is refused.
@@ -119,12 +94,7 @@ TEST(PortZmac, WhatZmacReadsOtherwiseIsRefused)
         {"\tdjnz\tX\nX:", "no 8080 instruction is written 'djnz X'"},
         {"\t.z180", "selects another processor"},
     };
-    for (const Refusal& c : refusals) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = porttest::convert(c.source, zmac());
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
-    }
+    porttest::expectRefusals(refusals, zmac());
     // A later address less an earlier one is taken to be a length, 0 to
     // 0FFFFH; conditions that the converter settles take zmac's values.
     port::PortResult r = porttest::convert(
