@@ -61,6 +61,8 @@ const Case cases[] = {
     // Numbers.
     {Dialect::Cpm, "\tMVI\tA,17Q\n\tMVI\tB,1111$0000B", "\tMVI\tA,17O\n\tMVI\tB,11110000B"},
     {Dialect::M80, "\tmvi\ta,0ffh", "\tmvi\ta,0ffh"},
+    // .Z80: the statements after it in Zilog's mnemonics (a word of both is Zilog's); .8080 back.
+    {Dialect::M80, "\t.z80\n\tld\ta,b\n\tcp\t5\n\tjp\tnz,X\n\t.8080\n\tcp\tX\nX:", ";\t.z80\n\tmov\ta,b\n\tcpi\t5\n\tjnz\tX\n;\t.8080\n\tcp\tX\nX:"},
     // Names: case, characters zavro does not allow, built-in words.
     {Dialect::Cpm, "Loop\tDCR\tB\n\tJNZ\tLOOP\n\tJMP\tloop", "Loop\tDCR\tB\n\tJNZ\tLoop\n\tJMP\tLoop"},
     {Dialect::Cpm, "A$B\tEQU\t1\n\tDB\tAB", "AB\tEQU\t1\n\tDB\tAB"},
@@ -247,7 +249,9 @@ TEST(PortRules, WhatCannotBeConvertedIsReportedAndKeptAsAMarkedComment)
     const Refusal refusals[] = {
         {Dialect::M80, "\tpublic\tx", 1, "needs a linker"},
         {Dialect::M80, "\tcseg", 1, "needs a linker"},
-        {Dialect::M80, "\t.z80", 1, "another processor"},
+        {Dialect::M80, "\t.z180", 1, "another processor"},
+        {Dialect::M80, "\t.z80\n\tdjnz\tX\nX:", 2, "no 8080 instruction is written 'djnz X'"},
+        {Dialect::M80, "\tld\ta,b", 1, "unknown operation 'ld'"},
         {Dialect::Cpm, "\tREPT\tN\n\tNOP\n\tENDM\nN\tEQU\t2", 1, "REPT count is not known"},
         {Dialect::Cpm, "\tDB\t'abc'+1", 1, "more than two characters"},
         {Dialect::Cpm, "\tFOO\t1", 1, "unknown operation 'FOO'"},

@@ -3,7 +3,8 @@
 // leading "$", strings in double quotes too, "!" before a character of a
 // macro argument; a label is a name with a colon or the name of an EQU, SET,
 // DEFL, = or MACRO line; INCLUDE reads NAME.MAC for a name without
-// extension; END, also in an included file, ends the assembly.
+// extension; END, also in an included file, ends the assembly; .Z80 reads
+// the statements after it in Zilog's mnemonics, .8080 in Intel's again.
 #include "port/dialects/intel_family.h"
 
 namespace port {
@@ -23,6 +24,12 @@ const Dialect& m80Dialect()
         d.includeExtension = "MAC";
         d.argumentEscape = '!';
         d.directives.push_back({".COMMENT", Meaning::CommentBlock});
+        for (DirectiveSpelling& s : d.directives) {
+            if (s.word == ".Z80")
+                s.meaning = Meaning::ZilogMnemonics;
+            else if (s.word == ".8080")
+                s.meaning = Meaning::IntelMnemonics;
+        }
         // Listing controls: conditionals, macro expansions, cross-reference.
         for (const char* control : {".SFCOND", ".LFCOND", ".TFCOND", ".LALL", ".SALL", ".XALL", ".CREF", ".XCREF"})
             d.directives.push_back({control, Meaning::Drop});
