@@ -1,9 +1,12 @@
 #include "port/detect.h"
 
+#include <set>
+
 #include "port/dialects/registry.h"
 #include "port/messages.h"
 #include "port/read/lines.h"
 #include "port/syntax/fields.h"
+#include "port/zavro/language.h"
 
 namespace port {
 
@@ -54,6 +57,49 @@ const Dialect* wordSign(const std::string& line, const ZavroLanguage& zavro, std
     return nullptr;
 }
 
+// Where no line shows a sign: a mnemonic that stands for a value (MVI
+// A,JMP) in a dialect that reads it as the instruction's code byte, where
+// no line of the source can define that word as a name (in column 1, with a
+// colon, before EQU or SET, as a parameter or a LOCAL name).
+const Dialect* valueSign(const std::vector<std::string>& lines, const ZavroLanguage& zavro, std::string& why)
+{
+    for (const Dialect* d : allDialects()) {
+        if (!d->mnemonicValues)
+            continue;
+        std::vector<Fields> statements;
+        std::set<std::string> named;
+        for (const std::string& line : lines) {
+            Fields f = splitFields(line, *d, zavro);
+            if (!f.label.empty())
+                named.insert(upper(f.label));
+            else if (f.indent.empty() && !f.op.empty())
+                named.insert(upper(f.op));  // a label where column 1 holds one
+            // The parameters of macros and repeat blocks, and LOCAL names.
+            const Meaning m = meaningOf(*d, f.op);
+            if (m == Meaning::Macro || m == Meaning::Irp || m == Meaning::Irpc || m == Meaning::Local)
+                for (const Token& t : f.operands)
+                    if (t.kind == TokKind::Name)
+                        named.insert(upper(t.text));
+            statements.push_back(std::move(f));
+        }
+        for (const Fields& f : statements) {
+            // An operation in column 1 may be a label in other dialects
+            // ("ADD LXI H,X"): only a statement without that doubt counts.
+            if ((f.label.empty() && f.indent.empty()) ||
+                (zavro.instruction(upper(f.op)) == nullptr && meaningOf(*d, f.op) != Meaning::Db))
+                continue;
+            for (const Token& t : f.operands) {
+                const std::string u = upper(t.text);
+                if (t.kind == TokKind::Name && named.count(u) == 0 && zavro.mnemonicCode(u)) {
+                    why = formatted(msg::MNEMONIC_VALUE_SIGN, u.c_str(), d->displayName.c_str());
+                    return d;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const Dialect& detectDialect(const std::string& text, const ZavroLanguage& zavro, std::string* reason,
@@ -62,7 +108,8 @@ const Dialect& detectDialect(const std::string& text, const ZavroLanguage& zavro
     if (signSeen != nullptr)
         *signSeen = true;
     std::string why;
-    for (const std::string& line : splitLines(text)) {
+    const std::vector<std::string> lines = splitLines(text);
+    for (const std::string& line : lines) {
         const Dialect* d = lineSign(line, why);
         if (d == nullptr)
             d = wordSign(line, zavro, why);
@@ -71,6 +118,11 @@ const Dialect& detectDialect(const std::string& text, const ZavroLanguage& zavro
                 *reason = why;
             return *d;
         }
+    }
+    if (const Dialect* d = valueSign(lines, zavro, why)) {
+        if (reason != nullptr)
+            *reason = why;
+        return *d;
     }
     const Dialect& common = commonGround();
     if (signSeen != nullptr)

@@ -135,6 +135,7 @@ struct PortMessage {
     X(START_ADDRESS, CONVERTED_TEXT, "start address %s") \
     /* Auto detection */ \
     X(NO_SIGN, STANDARD_ERROR, "no other dialect's sign; the %s dialect is the common ground") \
+    X(MNEMONIC_VALUE_SIGN, STANDARD_ERROR, "%s used as a value, which %s reads as the code byte of the instruction") \
     X(NO_SIGN_WARNING, STANDARD_ERROR, \
       "zavro-port: warning: the source shows no sign of any dialect; it is read as %s, the common ground, " \
       "which may be wrong: give --from (%s)\n") \

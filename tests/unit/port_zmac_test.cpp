@@ -112,6 +112,17 @@ TEST(PortZmac, ItsOwnDirectivesAreItsSign)
     std::string why;
     EXPECT_EQ(port::detectDialect("\tifne\tA,1\n", porttest::zavro(), &why).name, "zmac");
     EXPECT_EQ(port::detectDialect("\tjrpromote\t1\n", porttest::zavro(), &why).name, "zmac");
+    // Where no line shows a sign: a mnemonic used as a value, which only
+    // zmac reads as its code byte; not where the source may define the
+    // word (a label, a parameter), nor an operand of a column-1 operation
+    // that another dialect reads as a label.
+    EXPECT_EQ(port::detectDialect("\tmvi\ta,JMP\n", porttest::zavro(), &why).name, "zmac");
+    EXPECT_EQ(why, "JMP used as a value, which zmac reads as the code byte of the instruction");
+    for (const char* other : {"\tmvi\ta,JMP\n\tmaclib\tx\n", "JMP:\tnop\n\tmvi\ta,JMP\n",
+                              "M\tMACRO\tcall\n\tDB\tcall\n\tENDM\n", "ADD\tLXI\tH,X\n"}) {
+        SCOPED_TRACE(other);
+        EXPECT_NE(port::detectDialect(other, porttest::zavro(), &why).name, "zmac");
+    }
 }
 
 }  // namespace
