@@ -84,6 +84,7 @@ SKIPPED = 77
 #            fill value there, where the ROMs themselves hold other bytes.
 #   mds800-zmac: read the way zmac's --dri option reads it ("!" separates
 #            statements); a zmac without that option rejects those lines.
+#            Its dialect is guessed: "MVI A,JMP" is zmac's sign.
 #   jmon:    the ranges of its HEX file; the "db ?" and "dw ?" reservations
 #            between them (076BH-0774H) hold no data.
 #   heath-rdt: the ranges that source lines fill in the image 2280H-3A8CH;
@@ -120,7 +121,7 @@ PROGRAMS = {
                         "ranges": [(0x0000, 0x0100), (0xF800, 0x10000)]},
     "imsai-scs1-z80asm": {"source": "scs1.asm", "reference": "scs1.hex", "dialect": "z80asm",
                           "ranges": [(0x0000, 0x0006), (0x0008, 0x000B), (0x0040, 0x0DAC)]},
-    "mds800-zmac": {"source": "mds800.asm", "reference": "mds800_roms.hex", "dialect": "zmac",
+    "mds800-zmac": {"source": "mds800.asm", "reference": "mds800_roms.hex",
                     "ranges": [(0x0000, 0x0100), (0xF800, 0x10000)]},
     "jmon": {"source": "src/jmon.asm", "reference": "ref/jmon.hex",
              "ranges": [(0x0000, 0x076B), (0x0775, 0x0777)]},
