@@ -72,12 +72,14 @@ void dialectSyntax(web::Json& j, const port::Dialect& d)
         j.object([&] {
             j.field("mark", m.mark);
             j.field("radix", m.radix);
+            j.field("operatorAfterValue", m.operatorAfterValue ? 1 : 0);
         });
     });
     j.field("quotes", d.quotes);
     j.field("doubledQuote", d.doubledQuote ? 1 : 0);
     j.field("escapes", d.escapes.empty() ? 0 : 1);
     j.field("commentLineStart", d.commentLineStart);
+    j.field("lineLength", d.lineLength);
     j.array("lineRules", d.lineRules, [&j](const port::LineRule& r) {
         j.object([&] {
             j.field("start", r.start);
@@ -89,6 +91,8 @@ void dialectSyntax(web::Json& j, const port::Dialect& d)
     });
     j.field("separator", d.separator == 0 ? std::string() : std::string(1, d.separator));
     j.field("directivePrefix", d.directivePrefix);
+    j.field("locationSymbols", d.locationSymbols);
+    j.field("positionalParameter", d.positionalParameter);
     j.field("columnOneLabels", d.columnOneLabels ? 1 : 0);
     j.field("columnOneAlwaysLabel", d.columnOneAlwaysLabel ? 1 : 0);
     j.field("indentedLabelsNeedColon", d.indentedLabelsNeedColon ? 1 : 0);

@@ -55,11 +55,12 @@
 //                                     syntax}]; syntax: how the editor cuts a line of the
 //                                     dialect (its description's nameStart, namePart,
 //                                     dollarStartsName, dollarInNumbers, prefixes [{mark,
-//                                     radix}], quotes, doubledQuote, escapes, commentLineStart,
-//                                     lineRules [{start, next, thenAlnum, thenNoName,
-//                                     controls}], separator, directivePrefix, columnOneLabels,
-//                                     columnOneAlwaysLabel, indentedLabelsNeedColon,
-//                                     symbols), its words (directives, labelWords: those
+//                                     radix, operatorAfterValue}], quotes, doubledQuote,
+//                                     escapes, commentLineStart, lineLength, lineRules [{start, next,
+//                                     thenAlnum, thenNoName, controls}], separator,
+//                                     directivePrefix, locationSymbols, positionalParameter,
+//                                     columnOneLabels, columnOneAlwaysLabel,
+//                                     indentedLabelsNeedColon, symbols), its words (directives, labelWords: those
 //                                     whose line names its label, commentBlockWords,
 //                                     operators, constants: its predefined names) and zilog
 //                                     (1: it reads Zilog mnemonics)

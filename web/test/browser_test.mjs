@@ -1036,8 +1036,10 @@ async function lineTokens(page) {
 // Lines that the dialects read differently, and for each language how some
 // of them begin: every rule here is one of a dialect's description (comment
 // lines, the statement separator, "$" in names and numbers, quotes, labels
-// in column 1 and away from it, the Zilog mnemonics, 0x numbers, control
-// lines, comment blocks, symbols of two characters, predefined names).
+// in column 1 and away from it, the Zilog mnemonics, number marks before
+// the digits (and where they are operators), the location counter, control
+// lines, comment blocks, symbols of two characters, directives of two
+// symbols, predefined names, macro parameters, the length of a line).
 const COLOUR_LINES = [
   '* a comment line in some dialects',
   'LOOP:\tLD\tA,B\t; a Zilog load',
@@ -1053,6 +1055,10 @@ const COLOUR_LINES = [
   'VAL\t:=\t5',
   '\tCNT\tEQU\t1',
   '\tMVI\tA,TRUE',
+  '\t.db\t%101,7%3,*',
+  '\t*=\t$100',
+  '\tMVI\tA,%%1',
+  '\tNOP' + ' '.repeat(130) + 'IGNORED',
 ];
 const COLOURS = {
   zavro: {
@@ -1068,6 +1074,7 @@ const COLOURS = {
     2: 'instruction:MVI register:A operator:, number:1 separator:! instruction:INX register:H',
     3: 'label:X$Y directive:EQU number:1$000B',
     6: 'directive:DB operator:" name:dq operator:"',
+    17: 'instruction:NOP name:IGNORED',
   },
   asm80: { 0: 'comment:*', 5: "control:$TITLE('colours')" },
   m80: {
@@ -1082,7 +1089,13 @@ const COLOURS = {
     1: 'label:LOOP: instruction:LD register:A operator:, register:B',
     5: 'label:$TITLE',
     7: "label:NEXT instruction:EX register:AF operator:, register:AF'",
+    17: 'instruction:NOP comment:IGNORED',
   },
+  tasm: {
+    14: 'directive:.db number:%101 operator:, number:7 operator:% number:3 operator:, constant:*',
+    15: 'directive:*= number:$100',
+  },
+  webide: { 16: 'instruction:MVI register:A operator:, register:%%1' },
   as: {
     11: 'label:VAL directive::= number:5',
     12: 'name:CNT directive:EQU number:1',

@@ -41,9 +41,10 @@ const isDigit = (c) => c >= '0' && c <= '9';
 const isAlnum = (c) => isLetter(c) || isDigit(c);
 const digitValue = (c) => (isDigit(c) ? c.charCodeAt(0) - 48 : isLetter(c) ? c.toUpperCase().charCodeAt(0) - 55 : 99);
 
-// zavro's syntax: names of letters, digits and _ $ ? @ . ; strings in
-// either quote with backslash escapes; a name in column 1 that is no word
-// of the assembler is a label; "@name" is a macro parameter.
+// zavro's syntax: names of letters, digits and _ $ ? @ . ("$" alone the
+// location counter); strings in either quote with backslash escapes; a name
+// in column 1 that is no word of the assembler is a label; "@name" is a
+// macro parameter.
 export function zavroSyntax(words) {
   const w = words || {};
   return makeSyntax('zavro', {
@@ -101,6 +102,8 @@ function makeSyntax(name, s) {
     lineLength: s.lineLength || 0,
     separator: s.separator || '',
     directivePrefix: s.directivePrefix || '',
+    locationSymbols: s.locationSymbols ?? '',
+    positionalParameter: s.positionalParameter || '',
     columnOneLabels: s.columnOneLabels,
     indentedLabelsNeedColon: s.indentedLabelsNeedColon === 1,
     symbols: [...(s.symbols || [])].sort((a, b) => b.length - a.length),
@@ -160,6 +163,14 @@ function wordAt(sx, text, i) {
   return text[i] || '';
 }
 
+// The symbol at text[i]: one of the dialect's of several characters, else
+// the one character ('' at the end, or at a blank, a letter or a digit).
+function symbolAt(sx, text, i) {
+  const c = text[i];
+  if (c === undefined || c === ' ' || c === '\t' || isAlnum(c)) return '';
+  return sx.symbols.find((s) => text.startsWith(s, i)) || c;
+}
+
 function kindOf(sx, word, order) {
   const kinds = sx.words.get(word.toUpperCase());
   if (!kinds) return null;
@@ -210,11 +221,25 @@ function nameToken(sx, stream, state, word) {
   return 'variableName';
 }
 
+// A token, and whether a value ends with it (so that a symbol after it is
+// an operator: * the product, not the location counter; % the remainder,
+// not a binary number).
 function token(sx, stream, state) {
+  const kind = readToken(sx, stream, state);
+  if (kind !== null) {
+    const text = stream.current();
+    state.afterValue = kind === 'number' || kind === 'string' || kind === 'atom' || kind === 'labelName' ||
+      kind === 'variableName' || kind === 'variableName.special' || text === ')';
+  }
+  return kind;
+}
+
+function readToken(sx, stream, state) {
   const line = stream.string;
   if (stream.sol()) {
     state.field = 'label';
     state.columnOne = true;
+    state.afterValue = false;
     if (state.commentUntil) {
       if (line.includes(state.commentUntil)) state.commentUntil = '';
       stream.skipToEnd();
@@ -276,6 +301,7 @@ function token(sx, stream, state) {
   for (const p of sx.prefixes) {
     const here = line.slice(stream.pos, stream.pos + p.mark.length).toUpperCase();
     const after = line[stream.pos + p.mark.length];
+    if (p.operatorAfterValue === 1 && state.afterValue) continue;
     if (here === p.mark.toUpperCase() && after !== undefined && digitValue(after) < p.radix) {
       stream.pos += p.mark.length;
       stream.eatWhile(isAlnum);
@@ -285,6 +311,12 @@ function token(sx, stream, state) {
   if (isDigit(ch)) {
     stream.eatWhile((c) => isAlnum(c) || (c === '$' && sx.dollarInNumbers));
     return 'number';
+  }
+  const pp = sx.positionalParameter;
+  if (pp && line.startsWith(pp, stream.pos) && isAlnum(line[stream.pos + pp.length] ?? '')) {
+    stream.pos += pp.length;
+    stream.eatWhile(isAlnum);
+    return 'variableName.special';
   }
   const length = nameLength(sx, line, stream.pos);
   if (length > 0) {
@@ -311,28 +343,31 @@ function token(sx, stream, state) {
     state.columnOne = false;
     return 'separator';
   }
-  if (ch === '$' && !namePart(sx, next)) {
+  if (sx.locationSymbols.includes(ch) && !state.afterValue && state.field === 'operands' && !namePart(sx, next)) {
     stream.next();
     return 'atom';
   }
-  const symbol = sx.symbols.find((s) => line.startsWith(s, stream.pos));
-  stream.pos += symbol ? symbol.length : 1;
-  // A symbol in the operation field (= of X = 1) is a directive's word.
+  // A symbol in the operation field (= of X = 1, or two of them: *=) is a
+  // directive's word.
+  const symbol = symbolAt(sx, line, stream.pos);
   if (state.field !== 'operands') {
-    const word = symbol || ch;
+    const two = symbol + symbolAt(sx, line, stream.pos + symbol.length);
+    const word = kindOf(sx, two, OPERATION_ORDER) === 'directives' ? two : symbol;
     const kind = kindOf(sx, word, OPERATION_ORDER);
     if (kind) {
+      stream.pos += word.length;
       state.field = 'operands';
       return KIND[kind];
     }
   }
+  stream.pos += Math.max(1, symbol.length);
   return 'operator';
 }
 
 export function sourceLanguage(syntax) {
   return StreamLanguage.define({
     name: syntax.name,
-    startState: () => ({ field: 'label', columnOne: true, commentBlock: '', commentUntil: '' }),
+    startState: () => ({ field: 'label', columnOne: true, afterValue: false, commentBlock: '', commentUntil: '' }),
     copyState: (s) => ({ ...s }),
     token: (stream, state) => token(syntax, stream, state),
     languageData: { commentTokens: { line: ';' } },
