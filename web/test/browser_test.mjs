@@ -612,9 +612,10 @@ async function longRunCases(page, newPage, base) {
   const delays = (await page.evaluate(() => window.keyDelays)).sort((a, b) => a - b);
   const median = delays[Math.floor(delays.length / 2)];
   console.log(`  (typing in 2 MB: median ${median.toFixed(1)} ms, worst ${delays[delays.length - 1].toFixed(1)} ms a key)`);
-  // The bound is wide: it catches a return to whole-text work on each key
-  // (half a second and more), not the scatter of a busy machine.
-  check('typing in a 2 MB source keeps up (median under 100 ms a key, two frames included)', median < 100, `  median ${median} ms`);
+  // Two frames are counted (the one that paints the key and the next), so
+  // that the paint itself is inside; whole-text work on each key would take
+  // half a second and more.
+  check('typing in a 2 MB source keeps up (median under 50 ms from a key to its paint)', median < 50, `  median ${median} ms`);
   await enterFiles(page, [{ name: 'program.a85', text: '' }], false);
 }
 
@@ -955,6 +956,13 @@ async function breakpointCases(page) {
   await page.click('#run');
   same('the program stops at the line\'s breakpoint', 'breakpoint', await machineStops(page));
   check('... at its address', /PC 0102/.test((await machineView(page)).registers), '  ' + (await machineView(page)).registers);
+  // A step into a routine of the included file shows its line in that
+  // file's tab.
+  await page.click('#dbg-step');
+  await machineStops(page);
+  const into = await machineView(page);
+  same('Step into a routine of an included file highlights its line in that file\'s tab', 'bpsub.inc SUB:\tMVI\tB,2',
+    into.tab + ' ' + into.step);
   await page.click('#dbg-continue');
   same('and at the breakpoint inside the expansion', 'breakpoint', await machineStops(page));
   const view = await machineView(page);
@@ -1302,13 +1310,14 @@ async function main() {
     await longRunCases(page, newPage, base);
     await layoutCases(newPage, base);
     await helpCases(newPage, base);
-    check('the Content-Security-Policy is in the page\'s head', /default-src 'none'; script-src 'self' 'wasm-unsafe-eval'/.test(
-      await page.getAttribute('meta[http-equiv=Content-Security-Policy]', 'content') || ''));
+    same('the Content-Security-Policy is in the page\'s head', "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
+      "connect-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'",
+      await page.getAttribute('meta[http-equiv=Content-Security-Policy]', 'content'));
 
     check('the requests watched include the worker\'s', requested.has('8085.defs') && requested.has('zavro.wasm'),
       '  ' + [...requested].join(' '));
     check('nothing fetched from outside the page folder', outside.length === 0, '  ' + outside.join('\n  '));
-    check('no script errors on the page', pageErrors.length === 0, '  ' + pageErrors.join('\n  '));
+    check('no script errors and no Content-Security-Policy violation on the page', pageErrors.length === 0, '  ' + pageErrors.join('\n  '));
   } finally {
     await browser.close();
     server.kill();
