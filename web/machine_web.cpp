@@ -235,6 +235,65 @@ EMSCRIPTEN_KEEPALIVE void zavroMachineClearBreakpoints()
         s->machine.clearBreakpoints();
 }
 
+// Sets a register of a stopped machine, as zavro-run's "set REG VALUE"
+// does: A, F, B, C, D, E, H or L to a byte, BC, DE, HL, SP or PC to a
+// word (F keeps its fixed bits).  Returns 1, or 0 for another name, a value
+// too large or no machine.
+EMSCRIPTEN_KEEPALIVE int zavroMachineSetRegister(const char* name, unsigned value)
+{
+    auto& s = simulation();
+    if (!s || value > 0xFFFF)
+        return 0;
+    sim::Registers r = s->machine.registers();
+    const std::string_view n = name;
+    struct Byte {
+        const char* name;
+        uint8_t sim::Registers::*field;
+    };
+    static const Byte bytes[] = {{"A", &sim::Registers::a}, {"F", &sim::Registers::f}, {"B", &sim::Registers::b},
+                                 {"C", &sim::Registers::c}, {"D", &sim::Registers::d}, {"E", &sim::Registers::e},
+                                 {"H", &sim::Registers::h}, {"L", &sim::Registers::l}};
+    struct Pair {
+        const char* name;
+        uint8_t sim::Registers::*high;
+        uint8_t sim::Registers::*low;
+    };
+    static const Pair pairs[] = {{"BC", &sim::Registers::b, &sim::Registers::c},
+                                 {"DE", &sim::Registers::d, &sim::Registers::e},
+                                 {"HL", &sim::Registers::h, &sim::Registers::l}};
+    bool done = false;
+    for (const Byte& b : bytes)
+        if (n == b.name && value <= 0xFF) {
+            r.*b.field = static_cast<uint8_t>(value);
+            done = true;
+        }
+    for (const Pair& p : pairs)
+        if (n == p.name) {
+            r.*p.high = static_cast<uint8_t>(value >> 8);
+            r.*p.low = static_cast<uint8_t>(value);
+            done = true;
+        }
+    if (n == "SP" || n == "PC") {
+        (n == "SP" ? r.sp : r.pc) = static_cast<uint16_t>(value);
+        done = true;
+    }
+    if (done)
+        s->machine.setRegisters(r);
+    return done ? 1 : 0;
+}
+
+// Writes bytes into memory from address on (wrapping past FFFFH), as
+// zavro-run's "set ADDR BYTE..." does: the host's write, which a read-only
+// range does not stop.
+EMSCRIPTEN_KEEPALIVE void zavroMachineSetMemory(unsigned address, const uint8_t* data, size_t size)
+{
+    auto& s = simulation();
+    if (!s)
+        return;
+    for (size_t i = 0; i < size; i++)
+        s->machine.load(static_cast<uint16_t>(address + i), data[i]);
+}
+
 // interrupt: 0 TRAP, 1 RST 7.5, 2 RST 6.5, 3 RST 5.5, 4 INTR (with the
 // RST number rst).  Returns 1 when the machine takes the request.
 EMSCRIPTEN_KEEPALIVE int zavroMachineInterrupt(int interrupt, int rst)

@@ -5,13 +5,18 @@
 // of zavro_web.cpp.
 #include <emscripten/emscripten.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "port/check/assembly.h"
 #include "port/converter.h"
+#include "port/detect.h"
 #include "port/dialects/registry.h"
 #include "port/zavro/language.h"
+#include "port/zilog/zilog.h"
 #include "web_session.h"
 
 namespace {
@@ -49,18 +54,123 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+void strings(web::Json& j, const char* key, const std::vector<std::string>& list)
+{
+    j.array(key, list, [&j](const std::string& s) { j.value(s); });
+}
+
+// How a dialect writes a line, as the editor colours it: the fields of its
+// description that cut a line into names, numbers, strings, comments and
+// operators, and its words.
+void dialectSyntax(web::Json& j, const port::Dialect& d)
+{
+    j.field("nameStart", d.nameStart);
+    j.field("namePart", d.namePart);
+    j.field("dollarStartsName", d.dollarStartsName ? 1 : 0);
+    j.field("dollarInNumbers", d.dollarIgnored || d.dollarInNumbersIgnored ? 1 : 0);
+    j.array("prefixes", d.prefixes, [&j](const port::RadixMark& m) {
+        j.object([&] {
+            j.field("mark", m.mark);
+            j.field("radix", m.radix);
+            j.field("operatorAfterValue", m.operatorAfterValue ? 1 : 0);
+        });
+    });
+    j.field("quotes", d.quotes);
+    j.field("doubledQuote", d.doubledQuote ? 1 : 0);
+    j.field("escapes", d.escapes.empty() ? 0 : 1);
+    j.field("commentLineStart", d.commentLineStart);
+    j.field("lineLength", d.lineLength);
+    j.array("lineRules", d.lineRules, [&j](const port::LineRule& r) {
+        j.object([&] {
+            j.field("start", r.start);
+            j.field("next", r.next);
+            j.field("thenAlnum", r.thenAlnum ? 1 : 0);
+            j.field("thenNoName", r.thenNoName ? 1 : 0);
+            j.field("controls", r.action == port::LineAction::Controls ? 1 : 0);
+        });
+    });
+    j.field("separator", d.separator == 0 ? std::string() : std::string(1, d.separator));
+    j.field("directivePrefix", d.directivePrefix);
+    j.field("locationSymbols", d.locationSymbols);
+    j.field("positionalParameter", d.positionalParameter);
+    j.field("columnOneLabels", d.columnOneLabels ? 1 : 0);
+    j.field("columnOneAlwaysLabel", d.columnOneAlwaysLabel ? 1 : 0);
+    j.field("indentedLabelsNeedColon", d.indentedLabelsNeedColon ? 1 : 0);
+    strings(j, "symbols", d.symbols);
+    std::vector<std::string> directives, labelWords, commentBlockWords, operators, constants;
+    for (const auto& [name, value] : d.predefined)
+        constants.push_back(name);
+    for (const port::DirectiveSpelling& s : d.directives) {
+        directives.push_back(s.word);
+        if (s.meaning == port::Meaning::Equ || s.meaning == port::Meaning::Set ||
+            (s.meaning == port::Meaning::Macro && !d.macroNameAfterDirective))
+            labelWords.push_back(s.word);
+        if (s.meaning == port::Meaning::CommentBlock)
+            commentBlockWords.push_back(s.word);
+    }
+    for (const port::OperatorLevel& level : d.levels)
+        for (const auto* list : {&level.binary, &level.prefix})
+            for (const port::OperatorSpelling& o : *list)
+                if (!o.spelling.empty() && std::isalpha(static_cast<unsigned char>(o.spelling[0])))
+                    operators.push_back(o.spelling);
+    strings(j, "directives", directives);
+    strings(j, "labelWords", labelWords);
+    strings(j, "commentBlockWords", commentBlockWords);
+    strings(j, "operators", operators);
+    strings(j, "constants", constants);
+    j.field("zilog", port::readsZilog(d) ? 1 : 0);
+}
+
+std::string dialectsDocument()
+{
+    web::Json j;
+    j.open('{');
+    j.field("common", port::commonGround().name);
+    strings(j, "zilogMnemonics", port::zilogMnemonicWords());
+    strings(j, "zilogOperands", port::zilogOperandWords());
+    const auto all = port::allDialects();
+    j.array("dialects", all, [&j](const port::Dialect* d) {
+        j.object([&] {
+            j.field("name", d->name);
+            j.field("title", d->displayName);
+            j.key("syntax");
+            j.object([&] { dialectSyntax(j, *d); });
+        });
+    });
+    j.close('}');
+    return std::move(j.text);
+}
+
 }  // namespace
 
 extern "C" {
 
-// The names of the dialects, one a line: name, a tab, the assembler's name.
+// The dialects as a JSON document, for the dialect menu and the editor's
+// colours of a file marked with one (its fields are listed at the top of
+// zavro_web.cpp).
 EMSCRIPTEN_KEEPALIVE const char* zavroPortDialects()
 {
     static std::string text;
-    text.clear();
-    for (const port::Dialect* d : port::allDialects())
-        text += d->name + '\t' + d->displayName + '\n';
+    if (text.empty())
+        text = dialectsDocument();
     return text.c_str();
+}
+
+// The name of the dialect that zavro-port's guess (--from auto) takes for
+// the text: the first line that shows a dialect's sign decides, else the
+// dialects' common ground.  "" without a definition file.
+EMSCRIPTEN_KEEPALIVE const char* zavroPortDetect(const char* data, size_t size)
+{
+    Conversion& c = conversion();
+    if (!c.zavro)
+        c.zavro = std::make_unique<port::ZavroLanguage>(web::session().definitions);
+    static std::string name;
+    name.clear();
+    if (c.zavro->loaded()) {
+        std::string reason;
+        name = port::detectDialect(std::string(data, size), *c.zavro, &reason).name;
+    }
+    return name.c_str();
 }
 
 // Converts the file `input` of the files added (dialect: a name of

@@ -43,9 +43,29 @@
 //   zavroMachineBreakpoint(address, on), zavroMachineClearBreakpoints()
 //   zavroMachineInterrupt(which, rst) -> taken
 //                                     0 TRAP, 1 RST 7.5, 2 RST 6.5, 3 RST 5.5, 4 INTR
+//   zavroMachineSetRegister(name, value) -> 1, or 0 for no such register or a value too large
+//                                     A F B C D E H L a byte; BC DE HL SP PC a word
+//   zavroMachineSetMemory(address, data, size)
+//                                     bytes written from address on (wrapping)
 //
 // zavro-port (port_web.cpp), on the files and arguments added as for a run:
-//   zavroPortDialects() -> text       the dialects, one a line: name, a tab, the assembler
+//   zavroPortDialects() -> text       the dialects as JSON: common (the name of the one a
+//                                     source without a sign is read as), zilogMnemonics and
+//                                     zilogOperands (the Z80's words), dialects [{name, title,
+//                                     syntax}]; syntax: how the editor cuts a line of the
+//                                     dialect (its description's nameStart, namePart,
+//                                     dollarStartsName, dollarInNumbers, prefixes [{mark,
+//                                     radix, operatorAfterValue}], quotes, doubledQuote,
+//                                     escapes, commentLineStart, lineLength, lineRules [{start, next,
+//                                     thenAlnum, thenNoName, controls}], separator,
+//                                     directivePrefix, locationSymbols, positionalParameter,
+//                                     columnOneLabels, columnOneAlwaysLabel,
+//                                     indentedLabelsNeedColon, symbols), its words (directives, labelWords: those
+//                                     whose line names its label, commentBlockWords,
+//                                     operators, constants: its predefined names) and zilog
+//                                     (1: it reads Zilog mnemonics)
+//   zavroPortDetect(data, size) -> text
+//                                     the name of the dialect --from auto takes for the text
 //   zavroPort(input, dialect, output) -> exit code
 //                                     converts the file input ("auto" or a dialect's name),
 //                                     the converted main file called output, and assembles

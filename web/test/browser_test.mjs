@@ -9,6 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const [siteDir, zavroBinary, examplesDir, outDir] = process.argv.slice(2);
 const SKIP = 77;
@@ -491,6 +492,9 @@ async function shareCases(page, newPage, base) {
     document.querySelector('#editor .cm-content').getAttribute('aria-readonly') === 'true'));
   await other.reload();
   await other.waitForSelector('body[data-ready=true]');
+  same('after a reload the link shows the same tabs', 'shared.a85 part.inc', await tabNames(other));
+  same('after a reload the link shows the same options', 'zavro shared -m -w8', await other.textContent('#cmdline'));
+  same('after a reload the link shows the same main file', files[0].text, await editorText(other));
   await other.click('#tabs .tab[data-name="part.inc"]');
   same('after a reload the link shows the same files', files[1].text, await editorText(other));
   await compareWithNative(other, 'shared project', files, { format: 'mot', extra: '-w8' });
@@ -608,9 +612,10 @@ async function longRunCases(page, newPage, base) {
   const delays = (await page.evaluate(() => window.keyDelays)).sort((a, b) => a - b);
   const median = delays[Math.floor(delays.length / 2)];
   console.log(`  (typing in 2 MB: median ${median.toFixed(1)} ms, worst ${delays[delays.length - 1].toFixed(1)} ms a key)`);
-  // The bound is wide: it catches a return to whole-text work on each key
-  // (half a second and more), not the scatter of a busy machine.
-  check('typing in a 2 MB source keeps up (median under 100 ms a key, two frames included)', median < 100, `  median ${median} ms`);
+  // Two frames are counted (the one that paints the key and the next), so
+  // that the paint itself is inside; whole-text work on each key would take
+  // half a second and more.
+  check('typing in a 2 MB source keeps up (median under 50 ms from a key to its paint)', median < 50, `  median ${median} ms`);
   await enterFiles(page, [{ name: 'program.a85', text: '' }], false);
 }
 
@@ -664,6 +669,42 @@ async function layoutCases(newPage, base) {
     }
     await page.context().close();
   }
+}
+
+// ---- the help ---------------------------------------------------------------
+
+// The manual that the Help link opens: every link in it leads to something
+// the site holds (a place in the page, or a file), and its links to the
+// example programs open them in the page.
+async function helpCases(newPage, base) {
+  const page = await newPage();
+  await page.goto(base);
+  await page.waitForSelector('body[data-ready=true]');
+  same('Help opens the manual of the site', 'manual.html', await page.getAttribute('#help', 'href'));
+  await page.goto(base + 'manual.html');
+  const links = await page.$$eval('a[href]', (as) => as.map((a) => a.getAttribute('href')));
+  const ids = new Set(await page.$$eval('[id]', (els) => els.map((e) => e.id)));
+  const inside = links.filter((h) => h.startsWith('#'));
+  const broken = inside.filter((h) => !ids.has(decodeURIComponent(h.slice(1))));
+  check('every link inside the manual leads to a place in it', inside.length > 0 && broken.length === 0, '  ' + broken.join(' '));
+  const files = [...new Set(links.filter((h) => !h.startsWith('#') && !/^(https?|mailto):/.test(h)).map((h) => h.split('#')[0]))];
+  const missing = [];
+  for (const f of files) if ((await page.request.get(base + f)).status() !== 200) missing.push(f);
+  check('every other link of the manual leads to a file of the site', missing.length === 0, '  ' + missing.join(' '));
+  const toExamples = links.filter((h) => h.startsWith('index.html#example='));
+  check('the manual links to the examples', toExamples.length > 0);
+  await page.click(`a[href="${toExamples[0]}"]`);
+  await page.waitForSelector('body[data-ready=true]');
+  check('its link to the examples shows the examples menu', await page.evaluate(() =>
+    document.activeElement === document.getElementById('examples') && location.hash === ''));
+  // A link to one example opens it.
+  const one = await newPage();
+  await one.goto(base + 'index.html#example=hellocpm.a85');
+  await one.waitForSelector('body[data-ready=true]');
+  await one.waitForFunction(() => document.querySelector('#tabs .tab').dataset.name === 'hellocpm.a85', null, { timeout: 5000 }).catch(() => {});
+  same('a link to an example opens it', 'hellocpm.a85', await tabNames(one));
+  await page.context().close();
+  await one.context().close();
 }
 
 // ---- running and debugging ----------------------------------------------
@@ -805,6 +846,128 @@ async function runCases(page) {
   same('a breakpoint on a listing row stops the program there', 'breakpoint', await machineStops(page));
   view = await machineView(page);
   check('the listing row\'s address is the stop\'s', /PC 010A/.test(view.registers) && view.step === '\tINR\tA', '  ' + view.registers + ' ' + view.step);
+
+  // Registers, flags and memory set from the Machine pane, as zavro-run's
+  // prompt sets them: the machine runs on with them.
+  const setField = async (text) => {
+    const status = await page.textContent('#status');
+    await page.fill('#dbg-set', text);
+    await page.press('#dbg-set', 'Enter');
+    await page.waitForFunction((s) => document.getElementById('status').textContent !== s, status);
+  };
+  await setField('A 77H');
+  await setField('PC SUB1');
+  view = await machineView(page);
+  check('a register set from the field is shown', /A 77/.test(view.registers) && /PC 010C/.test(view.registers), '  ' + view.registers);
+  same('setting PC moves the current line', 'SUB1:\tMOV\tC,A', view.step);
+  await page.click('#dbg-step');
+  await machineStops(page);
+  check('the machine runs on with the registers set (MOV C,A copies the A set)', /BC 3477/.test((await machineView(page)).registers),
+    '  ' + (await machineView(page)).registers);
+  await setField("MSG 'Z' 41H");
+  await page.fill('#mem-at', 'MSG');
+  check('bytes set at a symbol are in memory', /^010E +5A 41 76 72 6F .*ZAvro/.test(await page.textContent('#memory')),
+    '  ' + (await page.textContent('#memory')).split('\n')[0]);
+  // From the keyboard: a register's button puts it into the field with its
+  // value selected; typing replaces the value.
+  await page.focus('#registers [data-reg=HL]');
+  await page.keyboard.press('Enter');
+  same('a register\'s button fills the field', 'HL 5678H', await page.inputValue('#dbg-set'));
+  await page.keyboard.type('0ABCDH');
+  const before = await page.textContent('#status');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((st) => document.getElementById('status').textContent !== st, before);
+  check('the value typed over the selection is set', /HL ABCD/.test((await machineView(page)).registers), '  ' + (await machineView(page)).registers);
+  await page.click('#registers [data-flag="1"]');
+  await page.waitForFunction(() => document.querySelector('#registers [data-flag="1"]').getAttribute('aria-pressed') === 'true');
+  check('a flag\'s button turns it over', /F to 0?[0-9A-F]{2}H/.test(await page.textContent('#status')), '  ' + await page.textContent('#status'));
+  await setField('Q 1');
+  check('a field that names nothing to set says so', /^Set what\?/.test(await page.textContent('#status')), '  ' + await page.textContent('#status'));
+  await page.click('#dbg-continue');
+  await machineStops(page);
+
+  await breakpointCases(page);
+}
+
+// Breakpoints on the listing and in the gutter are the same ones: a row's
+// breakpoint shows beside its source line, in the tab of that line's file,
+// and a line's breakpoint marks its rows.  Rows inside a macro's expansion
+// keep their own address.
+const BP_MAIN = [
+  '\tORG\t100H',
+  'TWICE\tMACRO',
+  '\tINR\tA',
+  '\tINR\tA',
+  '\tENDM',
+  'START:\tMVI\tA,1',
+  '\tCALL\tSUB',
+  '\tTWICE',
+  '\tRET',
+  '\tINCLUDE\tbpsub.inc',
+  '\tEND',
+  '',
+].join('\n');
+const BP_SUB = 'SUB:\tMVI\tB,2\n\tRET\n';
+
+// The lines of the file shown that have a breakpoint marker.
+async function gutterMarks(page) {
+  return page.evaluate(() => {
+    const numbers = [...document.querySelectorAll('#editor .cm-lineNumbers .cm-gutterElement')]
+      .map((e) => ({ top: e.getBoundingClientRect().top, line: Number(e.textContent) })).filter((e) => e.line > 0);
+    return [...document.querySelectorAll('#editor .cm-breakpoint-gutter .cm-gutterElement')]
+      .filter((e) => e.querySelector('.cm-breakpoint') && e.getBoundingClientRect().height > 0)
+      .map((e) => numbers.find((n) => Math.abs(n.top - e.getBoundingClientRect().top) < 3)?.line)
+      .filter((n) => n !== undefined).join(' ');
+  });
+}
+
+const markedRows = (page) => page.$$eval('#listing .tv-row.tv-break', (rows) => rows.map((r) => r.textContent.slice(0, 4)).join(' '));
+
+async function breakpointCases(page) {
+  await enterFiles(page, [{ name: 'bpmain.a85', text: BP_MAIN }, { name: 'bpsub.inc', text: BP_SUB }], false);
+  await setOptions(page, { format: 'bin', offset: '0100H' });
+  await page.click('#tabs .tab[data-name="bpmain.a85"]');
+  await assemble(page);
+  await page.click('.tab[data-pane="listing-pane"]');
+  // A row of the included file: its tab's gutter shows it, the main one's not.
+  await page.locator('#listing .tv-row', { hasText: /^010a c9/ }).dblclick();
+  same('a listing row\'s breakpoint is not in another file\'s gutter', '', await gutterMarks(page));
+  await page.click('#tabs .tab[data-name="bpsub.inc"]');
+  same('a listing row\'s breakpoint shows beside its line, in the tab of its file', '2', await gutterMarks(page));
+  // The second row of a macro's expansion: the call's line shows it.
+  await page.click('#tabs .tab[data-name="bpmain.a85"]');
+  await page.locator('#listing .tv-row', { hasText: /^0106 3c .*\+/ }).dblclick();
+  same('a breakpoint on a row of an expansion shows beside the call', '8', await gutterMarks(page));
+  same('the rows of the breakpoints are marked', '0106 010a', await markedRows(page));
+  // The gutter marks the rows of its line, and takes them off again.
+  await clickGutter(page, 7);
+  same('a breakpoint in the gutter marks its line\'s listing row', '0102 0106 010a', await markedRows(page));
+  await clickGutter(page, 8);
+  same('the gutter takes off the breakpoints of its line, set on the listing too', '0102 010a', await markedRows(page));
+  await page.locator('#listing .tv-row', { hasText: /^0106 3c .*\+/ }).dblclick();
+  await page.locator('#listing .tv-row', { hasText: /^010a c9/ }).dblclick();
+  same('a second double click takes a row\'s breakpoint off', '0102 0106', await markedRows(page));
+  await page.click('#tabs .tab[data-name="bpsub.inc"]');
+  same('... and its line\'s gutter mark', '', await gutterMarks(page));
+  await page.click('#tabs .tab[data-name="bpmain.a85"]');
+  same('the lines of the main file with breakpoints', '7 8', await gutterMarks(page));
+  // They stop the program where they are: the line's first byte, then the
+  // row inside the expansion.
+  await page.click('#run');
+  same('the program stops at the line\'s breakpoint', 'breakpoint', await machineStops(page));
+  check('... at its address', /PC 0102/.test((await machineView(page)).registers), '  ' + (await machineView(page)).registers);
+  // A step into a routine of the included file shows its line in that
+  // file's tab.
+  await page.click('#dbg-step');
+  await machineStops(page);
+  const into = await machineView(page);
+  same('Step into a routine of an included file highlights its line in that file\'s tab', 'bpsub.inc SUB:\tMVI\tB,2',
+    into.tab + ' ' + into.step);
+  await page.click('#dbg-continue');
+  same('and at the breakpoint inside the expansion', 'breakpoint', await machineStops(page));
+  const view = await machineView(page);
+  check('... at the row\'s address, with the call\'s line current', /PC 0106/.test(view.registers) && /A 02/.test(view.registers) &&
+    view.step === '\tTWICE', '  ' + view.registers + ' ' + view.step);
   await page.click('#dbg-continue');
   await machineStops(page);
 }
@@ -869,6 +1032,141 @@ async function portCases(page) {
   }
 }
 
+// ---- colours ----------------------------------------------------------------
+
+// What each piece of a line of the editor was read as: "kind:text" for each
+// coloured piece (the tok- class that the page gives it), blanks left out.
+async function lineTokens(page) {
+  return page.$$eval('#editor .cm-line', (lines) => lines.map((l) => [...l.querySelectorAll('[class*="tok-"]')]
+    .map((t) => /tok-([\w-]+)/.exec(t.className)[1] + ':' + t.textContent).join(' ')));
+}
+
+// Lines that the dialects read differently, and for each language how some
+// of them begin: every rule here is one of a dialect's description (comment
+// lines, the statement separator, "$" in names and numbers, quotes, labels
+// in column 1 and away from it, the Zilog mnemonics, number marks before
+// the digits (and where they are operators), the location counter, control
+// lines, comment blocks, symbols of two characters, directives of two
+// symbols, predefined names, macro parameters, the length of a line).
+const COLOUR_LINES = [
+  '* a comment line in some dialects',
+  'LOOP:\tLD\tA,B\t; a Zilog load',
+  '\tMVI\tA,1!INX\tH',
+  'X$Y\tEQU\t1$000B',
+  '\tIF\tX AND 0x1F',
+  "$TITLE('colours')",
+  '\tDB\t"dq"',
+  'NEXT\tEX\tAF,AF\'',
+  '.COMMENT *',
+  'hidden',
+  '*',
+  'VAL\t:=\t5',
+  '\tCNT\tEQU\t1',
+  '\tMVI\tA,TRUE',
+  '\t.db\t%101,7%3,*',
+  '\t*=\t$100',
+  '\tMVI\tA,%%1',
+  '\tNOP' + ' '.repeat(130) + 'IGNORED',
+];
+const COLOURS = {
+  zavro: {
+    0: 'operator:*',
+    1: 'label:LOOP: name:LD register:A operator:, register:B comment:; a Zilog load',
+    2: 'instruction:MVI register:A operator:, number:1 operator:! instruction:INX register:H',
+    6: 'directive:DB string:"dq"',
+  },
+  cpm: {
+    0: 'comment:* a comment line in some dialects',
+    12: 'label:CNT directive:EQU number:1',
+    1: 'label:LOOP: name:LD register:A',
+    2: 'instruction:MVI register:A operator:, number:1 separator:! instruction:INX register:H',
+    3: 'label:X$Y directive:EQU number:1$000B',
+    6: 'directive:DB operator:" name:dq operator:"',
+    17: 'instruction:NOP name:IGNORED',
+  },
+  asm80: { 0: 'comment:*', 5: "control:$TITLE('colours')" },
+  m80: {
+    3: 'label:X$Y directive:EQU number:1 operator:$ number:000B',
+    6: 'directive:DB string:"dq"',
+    7: 'name:NEXT name:EX',
+    8: 'directive:.COMMENT comment:*',
+    9: 'comment:hidden',
+    10: 'comment:*',
+  },
+  z80asm: {
+    1: 'label:LOOP: instruction:LD register:A operator:, register:B',
+    5: 'label:$TITLE',
+    7: "label:NEXT instruction:EX register:AF operator:, register:AF'",
+    17: 'instruction:NOP comment:IGNORED',
+  },
+  tasm: {
+    14: 'directive:.db number:%101 operator:, number:7 operator:% number:3 operator:, constant:*',
+    15: 'directive:*= number:$100',
+  },
+  webide: { 16: 'instruction:MVI register:A operator:, register:%%1' },
+  as: {
+    11: 'label:VAL directive::= number:5',
+    12: 'name:CNT directive:EQU number:1',
+    13: 'instruction:MVI register:A operator:, constant:TRUE',
+  },
+  zmac: {
+    2: 'instruction:MVI register:A operator:, number:1 separator:! instruction:INX register:H',
+    4: 'directive:IF name:X operator-word:AND number:0x1F',
+    8: 'directive:.COMMENT comment:*',
+    9: 'comment:hidden',
+  },
+};
+
+async function colourCases(page) {
+  await enterFiles(page, [{ name: 'colours.txt', text: COLOUR_LINES.join('\n') + '\n' }], false);
+  const tokens = await lineTokens(page);
+  same('a file of zavro\'s language is coloured as zavro\'s', 'zavro', await page.getAttribute('#editor', 'data-language'));
+  for (const [line, start] of Object.entries(COLOURS.zavro))
+    check(`zavro colours line ${+line + 1} as its language reads it`, tokens[line].startsWith(start), `  ${tokens[line]}\n  wanted: ${start}`);
+  // Every dialect the module describes has its colours, the ones above as
+  // their descriptions say.
+  const dialects = await page.$$eval('#file-dialect option', (os) => os.map((o) => o.value).filter((v) => v !== '' && v !== 'auto'));
+  check('the dialect menu lists the dialects of the tests', Object.keys(COLOURS).filter((d) => d !== 'zavro').every((d) => dialects.includes(d)),
+    '  ' + dialects.join(' '));
+  for (const dialect of dialects) {
+    const n = Number(await page.evaluate(() => document.body.dataset.conversions || 0));
+    await page.click('#tabs .tab[data-name="colours.txt"]');
+    await page.selectOption('#file-dialect', dialect);
+    await page.waitForFunction((k) => Number(document.body.dataset.conversions || 0) > k, n);
+    await page.click('#tabs .tab[data-name="colours.txt"]');
+    same(`a file marked ${dialect} is coloured as ${dialect}`, dialect, await page.getAttribute('#editor', 'data-language'));
+    const shown = await lineTokens(page);
+    for (const [line, start] of Object.entries(COLOURS[dialect] || {}))
+      check(`${dialect} colours line ${+line + 1} as its description reads it`, shown[line].startsWith(start), `  ${shown[line]}\n  wanted: ${start}`);
+    await page.click('#tabs .tab[data-name="colours.a85"]');
+    same(`the conversion of a ${dialect} file is coloured as zavro's`, 'zavro', await page.getAttribute('#editor', 'data-language'));
+  }
+  // A file marked "guess which" takes the colours of the dialect that
+  // zavro-port guesses, as the Conversion pane names it, and a new guess
+  // after an edit.
+  for (const [line, sign] of [['$-MACRO', 'cpm'], ['\tJPERROR\t1', 'zmac']]) {
+    const n = Number(await page.evaluate(() => document.body.dataset.conversions || 0));
+    await page.click('#tabs .tab[data-name="colours.txt"]');
+    await page.selectOption('#file-dialect', '');
+    await setEditorText(page, line + '\n\tORG\t100H\n\tEND\n');
+    await page.selectOption('#file-dialect', 'auto');
+    await page.waitForFunction((k) => Number(document.body.dataset.conversions || 0) > k, n);
+    const named = /dialect ([^(;]+?) \(guessed/.exec(await page.textContent('#conversion'));
+    await page.click('#tabs .tab[data-name="colours.txt"]');
+    await page.waitForFunction((d) => document.getElementById('editor').dataset.language === d, sign, { timeout: 5000 }).catch(() => {});
+    const language = await page.getAttribute('#editor', 'data-language');
+    same(`a guessed dialect's colours (${line.trim()})`, sign, language);
+    const title = await page.$eval(`#file-dialect option[value="${language}"]`, (o) => o.textContent).catch(() => '');
+    check(`the guess coloured is the one the conversion names (${line.trim()})`, named !== null && title.startsWith(named[1] + ' ('),
+      `  ${title} / ${await page.textContent('#conversion')}`);
+  }
+  await page.click('#editor .cm-content');
+  await page.keyboard.press('Control+Home');
+  await page.keyboard.insertText('\t.COMMENT\t*\n*\n');
+  await page.waitForFunction(() => document.getElementById('editor').dataset.language === 'm80', null, { timeout: 5000 }).catch(() => {});
+  same('an edit that shows another dialect\'s sign changes the guess', 'm80', await page.getAttribute('#editor', 'data-language'));
+}
+
 async function main() {
   const browserPath = findChromium();
   if (!browserPath) {
@@ -886,20 +1184,24 @@ async function main() {
       '--disable-component-update', '--disable-sync'],
   });
   const outside = [];
+  const requested = new Set();
   const pageErrors = [];
   // The page asks before it replaces the user's own files.
   let dialogs = [];
   let acceptDialogs = true;
   // A page of its own context, watched: requests that leave the page's
-  // folder, script errors, dialogs, breaches of the Content-Security-Policy.
+  // folder (its workers' too), script errors (its workers' too), dialogs,
+  // breaches of the Content-Security-Policy.
   const newPage = async (options = {}) => {
     const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1500, height: 950 }, ...options });
-    const p = await context.newPage();
-    p.on('request', (r) => {
+    context.on('request', (r) => {
       const url = r.url();
+      requested.add(url.replace(/[?#].*$/, '').replace(/^.*\//, ''));
       if (!url.startsWith(base) && !url.startsWith('blob:') && !url.startsWith('data:')) outside.push(url);
     });
+    const p = await context.newPage();
     p.on('pageerror', (e) => pageErrors.push(String(e)));
+    p.on('worker', (w) => w.on('console', (m) => { if (m.type() === 'error') pageErrors.push('worker: ' + m.text()); }));
     p.on('dialog', (d) => {
       dialogs.push(d.message());
       if (acceptDialogs) d.accept();
@@ -922,6 +1224,12 @@ async function main() {
     await assemble(page);
     const firstMs = await page.evaluate(() => Math.round(performance.now()));
     console.log(`  (first visit: assembler ready after ${readyMs} ms, first assembly done after ${firstMs} ms)`);
+    // What a first visit loads, gzipped as a server would send it (reported).
+    const sizes = ['index.html', 'page.js', 'worker.js', 'zavro.js', 'zavro.wasm', '8085.defs', 'manual.html'].map((f) => {
+      const bytes = fs.readFileSync(path.join(siteDir, f));
+      return `${f} ${(bytes.length / 1024).toFixed(0)} KiB, gzipped ${(zlib.gzipSync(bytes, { level: 9 }).length / 1024).toFixed(0)} KiB`;
+    });
+    console.log('  (site: ' + sizes.join('; ') + ')');
 
     // Every example, from the menu, with the default options.
     const all = examples();
@@ -995,16 +1303,21 @@ async function main() {
 
     await runCases(page);
     await portCases(page);
+    await colourCases(page);
     await projectCases(page);
     await shareCases(page, newPage, base);
     await storageCases(newPage, base);
     await longRunCases(page, newPage, base);
     await layoutCases(newPage, base);
-    check('the Content-Security-Policy is in the page\'s head', /default-src 'none'; script-src 'self' 'wasm-unsafe-eval'/.test(
-      await page.getAttribute('meta[http-equiv=Content-Security-Policy]', 'content') || ''));
+    await helpCases(newPage, base);
+    same('the Content-Security-Policy is in the page\'s head', "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; " +
+      "connect-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'",
+      await page.getAttribute('meta[http-equiv=Content-Security-Policy]', 'content'));
 
+    check('the requests watched include the worker\'s', requested.has('8085.defs') && requested.has('zavro.wasm'),
+      '  ' + [...requested].join(' '));
     check('nothing fetched from outside the page folder', outside.length === 0, '  ' + outside.join('\n  '));
-    check('no script errors on the page', pageErrors.length === 0, '  ' + pageErrors.join('\n  '));
+    check('no script errors and no Content-Security-Policy violation on the page', pageErrors.length === 0, '  ' + pageErrors.join('\n  '));
   } finally {
     await browser.close();
     server.kill();

@@ -133,6 +133,14 @@ bool oneOf(const std::string& word, const char* const (&list)[N])
     return false;
 }
 
+void addOnce(std::vector<std::string>& words, const char* word)
+{
+    for (const std::string& w : words)
+        if (w == word)
+            return;
+    words.emplace_back(word);
+}
+
 // An operand as the Zilog forms tell them apart.
 enum class OperandKind : uint8_t { Empty, Register, Pair, Condition, Indirect, Memory, Value, Z80Only };
 
@@ -387,6 +395,30 @@ bool isZilogMnemonic(const std::string& upperWord)
         if (upperWord == form.zilog)
             return true;
     return oneOf(upperWord, z80Only);
+}
+
+std::vector<std::string> zilogMnemonicWords()
+{
+    std::vector<std::string> words;
+    for (const Form& form : forms)
+        addOnce(words, form.zilog);
+    for (const char* w : z80Only)
+        addOnce(words, w);
+    return words;
+}
+
+std::vector<std::string> zilogOperandWords()
+{
+    std::vector<std::string> words;
+    for (const char* w : registers8)
+        addOnce(words, w);
+    for (const char* w : pairs)
+        addOnce(words, w);
+    for (const char* w : conditions)
+        addOnce(words, w);
+    for (const char* w : z80Registers)
+        addOnce(words, w);
+    return words;
 }
 
 bool readsZilog(const Dialect& d)

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "port/dialects/dialect.h"
 
@@ -23,6 +24,12 @@ struct Conversion;
 // Whether the upper-case word is a Zilog mnemonic: of an instruction the
 // 8080 has too, or of one that only the Z80 has.
 bool isZilogMnemonic(const std::string& upperWord);
+
+// The words of the Z80's language, for an editor's colours: every Zilog
+// mnemonic, and the registers, register pairs and conditions that its
+// operands name (upper case, each once).
+std::vector<std::string> zilogMnemonicWords();
+std::vector<std::string> zilogOperandWords();
 
 // Whether a source of the dialect may hold Zilog mnemonics: its set at the
 // start reads them, or it has a directive that switches to such a set.

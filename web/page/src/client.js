@@ -13,6 +13,12 @@
 //   {type: 'run' | 'step' | 'over' | 'stop'}
 //   {type: 'input', text}, {type: 'breakpoints', addresses},
 //   {type: 'interrupt', which, rst}
+//   {type: 'set', register, value} | {type: 'set', address, bytes}
+//                                           a register (A ... L, F, BC, DE,
+//                                           HL, SP, PC) or memory of the
+//                                           stopped machine
+//   {type: 'detect', key, text}             the dialect zavro-port would
+//                                           guess for a text
 // Messages from the worker:
 //   {type: 'ready', words}                  loaded; the predefined words and
 //                                           the dialects zavro-port reads
@@ -33,6 +39,10 @@
 //                                           halted, ended, unsupported,
 //                                           undefined or stopped
 //   {type: 'interrupted', taken, state}
+//   {type: 'changed', reason, output, state, memory}
+//                                           after a 'set' (reason 'refused'
+//                                           when the register was not set)
+//   {type: 'detected', key, dialect}
 
 // A run that takes longer than this is stopped (the command-line program
 // takes well under a second on the largest real programs).
@@ -41,10 +51,11 @@ export const TIME_LIMIT_MS = 30000;
 export class Cancelled extends Error {}
 
 export class AssemblerClient {
-  constructor({ onReady, onFailed, onMachine }) {
+  constructor({ onReady, onFailed, onMachine, onDetected }) {
     this.onReady = onReady;
     this.onFailed = onFailed;
     this.onMachine = onMachine;
+    this.onDetected = onDetected;
     this.worker = null;
     this.pending = null;   // {id, resolve, reject, timer}
     this.nextId = 1;
@@ -64,6 +75,8 @@ export class AssemblerClient {
         } else if (m.type === 'failed' && m.id === undefined) {
           reject(new Error(m.message));
           this.onFailed(m.message);
+        } else if (m.type === 'detected') {
+          this.onDetected(m.key, m.dialect);
         } else if (m.id === undefined) {
           this.onMachine(m);
         } else {
@@ -134,6 +147,13 @@ export class AssemblerClient {
   // its answers go to onMachine.
   machine(message) {
     this.worker.postMessage(message);
+  }
+
+  // Asks which dialect zavro-port would guess for a text; the answer goes
+  // to onDetected(key, name).  Nothing is cancelled for it: it waits behind
+  // a run, and a worker that is replaced forgets it.
+  detect(key, text) {
+    this.ready.then(() => this.worker.postMessage({ type: 'detect', key, text }), () => {});
   }
 
   cancel(why) {

@@ -1,12 +1,14 @@
 // Running and debugging the assembled program on the simulator in the
 // worker: Run, Step, Step over, Continue, Stop; breakpoints on source
-// lines; the registers and flags; a memory view that follows an address or
-// a symbol; the terminal for the program's console; the 8085's interrupt
-// inputs.  Source lines and addresses are matched through the line map of
-// the assembler's result.
+// lines; the registers and flags, which can be set as memory can; a memory
+// view that follows an address or a symbol; the terminal for the program's
+// console; the 8085's interrupt inputs.  Source lines and addresses are
+// matched through the line map of the assembler's result.
 import { hex4 } from './memmap.js';
 
 const hex2 = (v) => v.toString(16).toUpperCase().padStart(2, '0');
+// A hexadecimal number as the source writes it (0C6H).
+const hexNumber = (digits) => (/^[A-F]/.test(digits) ? '0' : '') + digits + 'H';
 
 // Addresses and source lines of a run's result: for each address that a
 // statement placed a code byte at, the statement's source and line.
@@ -31,16 +33,39 @@ export function lineMap(run) {
 }
 
 // A number as the source writes it: digits with a base letter (0F000H,
-// 1010B, 17O, 100D), else decimal.
-export function sourceNumber(text) {
+// 1010B, 17O, 100D), else decimal; NaN for anything else.
+export function literal(text) {
   const m = /^([0-9][0-9A-Za-z]*?)([HhBbOoQqDdTt]?)$/.exec(text.trim());
   if (!m) return NaN;
   const base = { h: 16, b: 2, o: 8, q: 8, d: 10, t: 10 }[m[2].toLowerCase()] || 10;
-  const v = parseInt(m[1], base);
-  return /^[0-9A-Za-z]+$/.test(m[1]) && [...m[1]].every((c) => parseInt(c, 36) < base) ? v & 0xffff : NaN;
+  return [...m[1]].every((c) => parseInt(c, 36) < base) ? parseInt(m[1], base) : NaN;
+}
+
+// The same, as a 16-bit address.
+export function sourceNumber(text) {
+  const v = literal(text);
+  return Number.isNaN(v) ? v : v & 0xffff;
 }
 
 const FLAGS = [['S', 0x80], ['Z', 0x40], ['AC', 0x10], ['P', 0x04], ['CY', 0x01]];
+const BYTE_REGISTERS = ['A', 'F', 'B', 'C', 'D', 'E', 'H', 'L'];
+const WORD_REGISTERS = ['BC', 'DE', 'HL', 'SP', 'PC'];
+
+// The words of a "set" field: blanks or commas between them, a quoted
+// string one word.
+const setWords = (text) => text.match(/'[^']*'?|"[^"]*"?|[^\s,]+/g) || [];
+
+// The bytes of a word of the field: a byte's number, or a quoted string's
+// characters (Latin-1); null for anything else.
+function bytesOf(word) {
+  if (/^['"]/.test(word)) {
+    const chars = [...word.slice(1, word.length > 1 && word.endsWith(word[0]) ? -1 : undefined)];
+    return chars.every((c) => c.charCodeAt(0) < 256) ? chars.map((c) => c.charCodeAt(0)) : null;
+  }
+  const v = literal(word);
+  return v <= 0xff ? [v] : null;
+}
+
 const REASON_TEXT = {
   stepped: 'Stepped', breakpoint: 'Stopped at a breakpoint', input: 'Waiting for input in the terminal',
   halted: 'Halted (HLT)', ended: 'The program ended', unsupported: 'Stopped: a CP/M call that this system does not provide',
@@ -48,8 +73,10 @@ const REASON_TEXT = {
 };
 
 export class Debugger {
-  // page: {client, $, editor hooks: showLocation(file, line), breakpointsOf() -> [{file, line}],
-  //        assembleForRun() -> Promise<result|null>, setStatus(text, error), projectOptions() -> options}
+  // page: {client, $, editor hooks: showLocation(file, line), breakpointsOf() -> [{file, line, offsets}],
+  //        breakpointsAt(file, line) -> offsets, setBreakpoints(file, line, offsets), breakpointsShown(),
+  //        assembleForRun() -> Promise<result|null>, setStatus(text, error), projectOptions() -> options};
+  //        files are named as the assembly's line map names them.
   constructor(page) {
     this.page = page;
     this.map = null;
@@ -59,12 +86,12 @@ export class Debugger {
     this.running = false;
     this.loaded = false;
     this.terminal = '';
-    this.addressBreaks = new Set();   // set on listing rows
+    this.breaks = new Set();   // the addresses of the breakpoints, after the last assembly
     const $ = page.$;
     this.el = {
       run: $('run'), cont: $('dbg-continue'), step: $('dbg-step'), over: $('dbg-over'), stop: $('dbg-stop'),
       regs: $('registers'), mem: $('memory'), memAt: $('mem-at'), term: $('terminal'), input: $('terminal-input'),
-      cpu: $('run-cpu'), mode: $('run-mode'), note: $('dbg-note'),
+      cpu: $('run-cpu'), mode: $('run-mode'), note: $('dbg-note'), set: $('dbg-set'),
     };
     this.el.run.addEventListener('click', () => this.start());
     this.el.cont.addEventListener('click', () => this.go('run'));
@@ -80,7 +107,66 @@ export class Debugger {
       this.send(this.el.input.value + '\n');
       this.el.input.value = '';
     });
+    // "REG VALUE" or "ADDRESS BYTE..." sets a register or memory; a click
+    // on a register puts it into the field, one on a flag turns it over.
+    this.el.set.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        if (this.set(this.el.set.value)) this.el.set.value = '';
+      } else if (e.key === 'Escape') {
+        this.el.set.value = '';
+      }
+    });
+    this.el.regs.addEventListener('click', (e) => {
+      const reg = e.target.closest('[data-reg]');
+      const flag = e.target.closest('[data-flag]');
+      if (flag && this.state) this.set('F ' + hexNumber(hex2(this.state.f ^ +flag.dataset.flag)));
+      if (!reg) return;
+      this.el.set.value = reg.dataset.reg + ' ' + hexNumber(reg.dataset.value);
+      this.el.set.focus();
+      this.el.set.setSelectionRange(reg.dataset.reg.length + 1, this.el.set.value.length);
+    });
     this.controls();
+  }
+
+  // Sets what the field's text names: a register to a value (a number, or
+  // for a word register also a register pair or a symbol), or the bytes of
+  // memory at an address (numbers or quoted text).  Returns false, with a
+  // message, when the text says neither.
+  set(text) {
+    if (!this.loaded || this.running) return false;
+    const words = setWords(text);
+    const name = (words[0] || '').toUpperCase();
+    let message = null;
+    if (BYTE_REGISTERS.includes(name) && words.length === 2) {
+      const v = literal(words[1]);
+      if (v <= 0xff) message = { type: 'set', register: name, value: v };
+    } else if (WORD_REGISTERS.includes(name) && words.length === 2) {
+      const v = this.addressOf(words[1]);
+      if (!Number.isNaN(v)) message = { type: 'set', register: name, value: v };
+    } else if (words.length >= 2) {
+      const address = this.addressOf(words[0]);
+      const bytes = words.slice(1).map(bytesOf);
+      if (!Number.isNaN(address) && bytes.every(Boolean))
+        message = { type: 'set', address, bytes: Uint8Array.from(bytes.flat()) };
+    }
+    if (!message) {
+      this.page.setStatus('Set what? A register and a value (A 12H, HL 1234H, SP STACK) or an address and bytes (0100H 3EH 01H, BUF \'text\').', true);
+      return false;
+    }
+    this.pendingSet = message.register ? message.register + ' to ' + hexNumber(message.register.length === 1 ? hex2(message.value) : hex4(message.value))
+      : message.bytes.length + ' byte' + (message.bytes.length === 1 ? '' : 's') + ' at ' + hex4(message.address) + 'H';
+    this.page.client.machine(message);
+    return true;
+  }
+
+  // An address as the fields take it: a register pair (HL, SP, PC...), a
+  // symbol of the program or a number up to FFFFH; NaN when it is none.
+  addressOf(text) {
+    const s = this.state;
+    const regs = s ? { PC: s.pc, SP: s.sp, HL: (s.h << 8) | s.l, DE: (s.d << 8) | s.e, BC: (s.b << 8) | s.c } : {};
+    const n = literal(text);
+    return regs[text.toUpperCase()] ?? this.page.symbolValue(text) ?? (n <= 0xffff ? n : NaN);
   }
 
   send(text) {
@@ -95,6 +181,8 @@ export class Debugger {
     this.el.over.disabled = !idle;
     this.el.stop.disabled = !this.running;
     for (const b of document.querySelectorAll('[data-interrupt]')) b.disabled = !this.loaded;
+    this.el.set.disabled = !idle;
+    for (const b of this.el.regs.querySelectorAll('button')) b.disabled = !idle;
   }
 
   // Assembles, loads the object file and runs it (Run), or, with step,
@@ -111,8 +199,6 @@ export class Debugger {
       document.body.dataset.machine = 'none';
       return;
     }
-    this.map = lineMap(run);
-    this.symbols = new Map();
     const format = { hex: 0, bin: 1, mot: 2 }[run.objectFormat];
     const offset = sourceNumber(this.page.projectOptions().offset || '0') || 0;
     const lowest = run.loads.length > 0 ? (run.loads[0].address + offset) & 0xffff : 0;
@@ -140,26 +226,44 @@ export class Debugger {
     document.body.dataset.machine = this.running ? 'running' : 'stepping';
   }
 
-  // A breakpoint at the address of a listing row, on or off.
-  toggleAddress(address) {
-    if (this.addressBreaks.has(address)) this.addressBreaks.delete(address);
-    else this.addressBreaks.add(address);
+  // A new assembly: its line map places the breakpoints.
+  assembled(run) {
+    this.map = lineMap(run);
     this.breakpointsChanged();
-    return this.addressBreaks.has(address);
+  }
+
+  // A breakpoint at the address of a listing row, on or off.  It is kept
+  // with the source line whose code holds the address (so that the line's
+  // gutter shows it).  Returns {file, line, on}, or null when no line of
+  // the last assembly placed code there.
+  toggleAddress(address) {
+    const at = this.map && this.map.byAddress.get(address);
+    if (!at) return null;
+    const offset = (address - this.map.byLine.get(at.file + '\0' + at.line)) & 0xffff;
+    const offsets = new Set(this.page.breakpointsAt(at.file, at.line));
+    const on = !offsets.has(offset);
+    if (on) offsets.add(offset);
+    else offsets.delete(offset);
+    this.page.setBreakpoints(at.file, at.line, [...offsets].sort((a, b) => a - b));
+    this.breakpointsChanged();
+    return { ...at, on };
   }
 
   breakpointAddresses() {
-    const out = [...this.addressBreaks];
+    const out = [];
     if (!this.map) return out;
-    for (const { file, line } of this.page.breakpointsOf()) {
+    for (const { file, line, offsets } of this.page.breakpointsOf()) {
       const a = this.map.byLine.get(file + '\0' + line);
-      if (a !== undefined) out.push(a);
+      if (a !== undefined) for (const o of offsets) out.push((a + o) & 0xffff);
     }
     return out;
   }
 
   breakpointsChanged() {
-    if (this.loaded) this.page.client.machine({ type: 'breakpoints', addresses: this.breakpointAddresses() });
+    const addresses = this.breakpointAddresses();
+    this.breaks = new Set(addresses);
+    if (this.loaded) this.page.client.machine({ type: 'breakpoints', addresses });
+    this.page.breakpointsShown();
   }
 
   // A message from the worker's machine.
@@ -184,6 +288,18 @@ export class Debugger {
       this.page.setStatus(m.taken ? 'The interrupt is requested.' : 'The interrupt is masked or not on this processor.', !m.taken);
       this.state = m.state;
       this.showRegisters();
+      return;
+    }
+    if (m.type === 'changed') {
+      this.state = m.state;
+      this.memory = m.memory;
+      this.showRegisters();
+      this.showMemory();
+      this.controls();
+      if (m.reason === 'refused') this.page.setStatus('The machine did not take ' + this.pendingSet + '.', true);
+      else this.page.setStatus('Set ' + this.pendingSet + '; next: ' + m.state.instruction);
+      const at = this.map && this.map.byAddress.get(m.state.pc);
+      this.page.showLocation(at ? at.file : null, at ? at.line : 0);
       return;
     }
     if (m.type === 'paused') {
@@ -219,16 +335,19 @@ export class Debugger {
   showRegisters() {
     const s = this.state;
     if (!s) return;
-    const pair = (n, v) => `<span class="reg"><b>${n}</b> ${hex4(v)}</span>`;
-    const byte = (n, v) => `<span class="reg"><b>${n}</b> ${hex2(v)}</span>`;
-    const flags = FLAGS.map(([n, bit]) => `<span class="flag${s.f & bit ? ' on' : ''}" title="${n}">${n}</span>`).join('');
-    this.el.regs.innerHTML = byte('A', s.a) + pair('BC', (s.b << 8) | s.c) + pair('DE', (s.d << 8) | s.e) +
+    const reg = (n, text) => `<button class="reg" data-reg="${n}" data-value="${text}" title="Set ${n}"><b>${n}</b> ${text}</button>`;
+    const pair = (n, v) => reg(n, hex4(v));
+    const flags = FLAGS.map(([n, bit]) =>
+      `<button class="flag${s.f & bit ? ' on' : ''}" data-flag="${bit}" aria-pressed="${s.f & bit ? 'true' : 'false'}" title="Flag ${n}: turn over">${n}</button>`).join('');
+    this.el.regs.innerHTML = reg('A', hex2(s.a)) + pair('BC', (s.b << 8) | s.c) + pair('DE', (s.d << 8) | s.e) +
       pair('HL', (s.h << 8) | s.l) + pair('SP', s.sp) + pair('PC', s.pc) +
-      `<span class="flags">${flags}</span>` +
+      `<span class="flags" role="group" aria-label="Flags">${flags}</span>` +
       `<span class="reg"><b>states</b> ${s.states}</span>` +
       `<span class="reg"><b>IE</b> ${s.interruptsEnabled ? 'on' : 'off'}</span>` +
       `<span class="reg" title="RST 7.5, 6.5, 5.5 masked (1)"><b>masks</b> ${(s.masks & 7).toString(2).padStart(3, '0')}</span>` +
       `<span class="reg code"><b>next</b> ${s.instruction.replace(/&/g, '&amp;').replace(/</g, '&lt;')}</span>`;
+    const idle = this.loaded && !this.running;
+    for (const b of this.el.regs.querySelectorAll('button')) b.disabled = !idle;
   }
 
   // The memory view: 16 rows of 16 bytes from an address, a register pair
@@ -236,14 +355,11 @@ export class Debugger {
   showMemory() {
     if (!this.memory) return;
     const want = this.el.memAt.value.trim();
-    const s = this.state;
-    const regs = s ? { PC: s.pc, SP: s.sp, HL: (s.h << 8) | s.l, DE: (s.d << 8) | s.e, BC: (s.b << 8) | s.c } : {};
-    let start = want === '' ? (s ? s.pc : 0) : regs[want.toUpperCase()] ?? this.page.symbolValue(want) ?? sourceNumber(want);
-    if (Number.isNaN(start) || start === undefined) {
+    const start = want === '' ? (this.state ? this.state.pc : 0) : this.addressOf(want);
+    if (Number.isNaN(start)) {
       this.el.mem.textContent = 'No address, register pair or symbol ' + want;
       return;
     }
-    start &= 0xffff;
     const rows = [];
     for (let r = 0; r < 16; r++) {
       const a = (start + r * 16) & 0xffff;

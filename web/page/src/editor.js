@@ -1,7 +1,7 @@
-// The source editor: CodeMirror with line numbers, zavro's colours, search,
-// undo, a breakpoint gutter and the debugger's current line.  Each file
-// keeps its own editor state (text, undo history, breakpoints, cursor), so
-// switching tabs loses nothing.
+// The source editor: CodeMirror with line numbers, the colours of the
+// file's language, search, undo, a breakpoint gutter and the debugger's
+// current line.  Each file keeps its own editor state (text, undo history,
+// breakpoints, cursor), so switching tabs loses nothing.
 import { EditorState, Compartment, StateField, StateEffect, RangeSet, RangeSetBuilder } from '@codemirror/state';
 import {
   EditorView, keymap, lineNumbers, gutter, GutterMarker, highlightActiveLine, highlightActiveLineGutter,
@@ -11,43 +11,72 @@ import {
   defaultKeymap, history, historyKeymap, insertTab, indentLess, insertNewline, simplifySelection, temporarilySetTabFocusMode,
 } from '@codemirror/commands';
 import { search, searchKeymap, highlightSelectionMatches } from '@codemirror/search';
-import { zavroLanguage, zavroHighlighting } from './language.js';
+import { sourceLanguage, sourceHighlighting, zavroSyntax } from './language.js';
 
 // ---- breakpoints ----------------------------------------------------------
+//
+// A breakpoint belongs to a source line: it stops at the first code byte
+// the line placed, or, set on a row of the listing inside the line's code
+// (a macro's expansion), at such a row's address.  A line's marker keeps
+// the offsets of those addresses from the line's first one (0 for the line
+// itself), and moves with the line as the text is edited.
 
-const toggleBreakpoint = StateEffect.define({ map: (pos, mapping) => mapping.mapPos(pos) });
-const clearBreakpoints = StateEffect.define();
+// {pos, offsets}: the breakpoints of the line at pos (none when empty).
+const setBreakpoint = StateEffect.define({ map: (v, mapping) => ({ ...v, pos: mapping.mapPos(v.pos) }) });
 
-const breakpointMarker = new (class extends GutterMarker {
+class BreakpointMarker extends GutterMarker {
+  constructor(offsets) {
+    super();
+    this.offsets = offsets;
+  }
+
+  eq(other) {
+    return other.offsets.join() === this.offsets.join();
+  }
+
   toDOM() {
     const dot = document.createElement('span');
     dot.className = 'cm-breakpoint';
     dot.textContent = '\u25cf';
+    if (this.offsets.some((o) => o !== 0)) dot.title = 'Breakpoints set on the listing inside this line\'s code';
     return dot;
   }
-})();
+}
+
+const spacer = new BreakpointMarker([0]);
 
 const breakpointField = StateField.define({
   create: () => RangeSet.empty,
   update(set, tr) {
     set = set.map(tr.changes);
     for (const e of tr.effects) {
-      if (e.is(clearBreakpoints)) set = RangeSet.empty;
-      if (!e.is(toggleBreakpoint)) continue;
-      let on = false;
-      set.between(e.value, e.value, () => { on = true; });
-      set = on ? set.update({ filter: (from) => from !== e.value })
-        : set.update({ add: [breakpointMarker.range(e.value)] });
+      if (!e.is(setBreakpoint)) continue;
+      const line = tr.state.doc.lineAt(e.value.pos);
+      set = set.update({ filter: (from) => from < line.from || from > line.to, filterFrom: line.from, filterTo: line.to });
+      if (e.value.offsets.length > 0) set = set.update({ add: [new BreakpointMarker(e.value.offsets).range(line.from)] });
     }
     return set;
   },
 });
 
+// The lines with breakpoints: [{line, offsets}] (several markers can come
+// to one line when lines are joined).
 function breakpointLines(state) {
-  const lines = [];
+  const lines = new Map();
   const cursor = state.field(breakpointField).iter();
-  for (; cursor.value; cursor.next()) lines.push(state.doc.lineAt(cursor.from).number);
-  return lines;
+  for (; cursor.value; cursor.next()) {
+    const n = state.doc.lineAt(cursor.from).number;
+    lines.set(n, [...new Set([...(lines.get(n) || []), ...cursor.value.offsets])].sort((a, b) => a - b));
+  }
+  return [...lines].map(([line, offsets]) => ({ line, offsets }));
+}
+
+// A click in the gutter, F9: the line's breakpoints off, or one on the line.
+function toggleAt(state, pos) {
+  const line = state.doc.lineAt(pos);
+  let on = false;
+  state.field(breakpointField).between(line.from, line.to, () => { on = true; });
+  return setBreakpoint.of({ pos, offsets: on ? [] : [0] });
 }
 
 // ---- the current line of the debugger and a marked line -------------------
@@ -81,17 +110,25 @@ const lineMarksField = StateField.define({
 export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt }) {
   const language = new Compartment();
   const readOnly = new Compartment();
-  let words = null;
+  // The languages by name ('zavro', or a dialect's), made when first used.
+  let syntaxes = new Map([['zavro', () => zavroSyntax(null)]]);
+  const languages = new Map();
+  let shownLanguage = 'zavro';
+  const languageOf = (name) => {
+    const known = syntaxes.has(name) ? name : 'zavro';
+    if (!languages.has(known)) languages.set(known, sourceLanguage(syntaxes.get(known)()));
+    return { name: known, language: languages.get(known) };
+  };
   const states = new Map();   // file key -> EditorState of a file not shown
   let currentKey = null;
 
   const breakpointGutter = gutter({
     class: 'cm-breakpoint-gutter',
     markers: (v) => v.state.field(breakpointField),
-    initialSpacer: () => breakpointMarker,
+    initialSpacer: () => spacer,
     domEventHandlers: {
       mousedown(v, line) {
-        v.dispatch({ effects: toggleBreakpoint.of(line.from) });
+        v.dispatch({ effects: toggleAt(v.state, line.from) });
         return true;
       },
     },
@@ -109,8 +146,8 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
     highlightActiveLine(),
     highlightSelectionMatches(),
     search({ top: true }),
-    language.of(zavroLanguage(words)),
-    zavroHighlighting,
+    language.of(languageOf(shownLanguage).language),
+    sourceHighlighting,
     readOnly.of(EditorState.readOnly.of(false)),
     EditorState.tabSize.of(8),
     keymap.of([
@@ -118,6 +155,7 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
       { key: 'Tab', run: insertTab, shift: indentLess },
       // A new line starts in the first column, where labels stand.
       { key: 'Enter', run: insertNewline },
+      { key: 'F9', run: (v) => { v.dispatch({ effects: toggleAt(v.state, v.state.selection.main.head) }); return true; } },
       { key: 'Escape', run: (v) => { simplifySelection(v); return temporarilySetTabFocusMode(v); } },
       ...searchKeymap,
       ...historyKeymap,
@@ -125,9 +163,9 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
     ]),
     EditorView.updateListener.of((u) => {
       if (u.docChanged) onChange(currentKey, u.state);
-      if (u.transactions.some((t) => t.effects.some((e) => e.is(toggleBreakpoint) || e.is(clearBreakpoints))) ||
-          (u.docChanged && u.state.field(breakpointField).size > 0))
-        onBreakpoints(currentKey, breakpointLines(u.state));
+      // The addresses of the breakpoints follow from the last assembly's
+      // line map; an edit changes them only with the next assembly.
+      if (u.transactions.some((t) => t.effects.some((e) => e.is(setBreakpoint)))) onBreakpoints(currentKey);
     }),
     EditorView.inputHandler.of((v) => {
       if (v.state.readOnly && onEditAttempt) onEditAttempt();
@@ -138,25 +176,32 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
 
   const view = new EditorView({ parent, state: EditorState.create({ doc: '', extensions: extensions() }) });
 
+  function useLanguage(name) {
+    const l = languageOf(name);
+    shownLanguage = l.name;
+    parent.dataset.language = l.name;
+    return language.reconfigure(l.language);
+  }
+
   function stateFor(key, text) {
     return states.get(key) || EditorState.create({ doc: text, extensions: extensions() });
   }
 
   return {
     view,
-    // Shows the file of the key; text is used when the editor has no state
-    // for it yet.
-    show(key, text, { readOnly: ro = false } = {}) {
+    // Shows the file of the key in the language of that name (zavro's when
+    // it is none the editor knows); text is used when the editor has no
+    // state for it yet.
+    show(key, text, { readOnly: ro = false, language: name = 'zavro' } = {}) {
       if (currentKey !== null) states.set(currentKey, view.state);
       currentKey = key;
       view.setState(stateFor(key, text));
       states.delete(key);
-      view.dispatch({
-        effects: [
-          language.reconfigure(zavroLanguage(words)),
-          readOnly.reconfigure(EditorState.readOnly.of(ro)),
-        ],
-      });
+      view.dispatch({ effects: [useLanguage(name), readOnly.reconfigure(EditorState.readOnly.of(ro))] });
+    },
+    // The language of the file shown.
+    setLanguage(name) {
+      view.dispatch({ effects: useLanguage(name) });
     },
     // Drops what the editor keeps of a file (deleted, or replaced).
     forget(key) {
@@ -175,9 +220,12 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
     text() {
       return view.state.doc.toString();
     },
-    setWords(w) {
-      words = w;
-      view.dispatch({ effects: language.reconfigure(zavroLanguage(words)) });
+    // The languages: a Map of name -> a function that makes its syntax
+    // (language.js); 'zavro' is zavro's own.
+    setSyntaxes(map) {
+      syntaxes = map;
+      languages.clear();
+      view.dispatch({ effects: useLanguage(shownLanguage) });
     },
     setReadOnly(ro) {
       view.dispatch({ effects: readOnly.reconfigure(EditorState.readOnly.of(ro)) });
@@ -203,13 +251,20 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
         effects.push(EditorView.scrollIntoView(view.state.doc.line(line).from, { y: 'nearest' }));
       view.dispatch({ effects });
     },
+    // The breakpoints of a file: [{line, offsets}].
     breakpoints(key) {
       const s = key === currentKey ? view.state : states.get(key);
       return s ? breakpointLines(s) : [];
     },
-    toggleBreakpointAt(line) {
-      const doc = view.state.doc;
-      if (line >= 1 && line <= doc.lines) view.dispatch({ effects: toggleBreakpoint.of(doc.line(line).from) });
+    // Sets the breakpoints of a line of a file, shown or not (text: the
+    // file's text, for a file the editor holds nothing of yet); offsets
+    // empty: none.
+    setBreakpoints(key, text, line, offsets) {
+      const s = key === currentKey ? view.state : stateFor(key, text);
+      if (line < 1 || line > s.doc.lines) return;
+      const effects = setBreakpoint.of({ pos: s.doc.line(line).from, offsets });
+      if (key === currentKey) view.dispatch({ effects });
+      else states.set(key, s.update({ effects }).state);
     },
     focus() {
       view.focus();

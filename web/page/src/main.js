@@ -4,8 +4,9 @@
 import EXAMPLES from 'zavro:examples';
 import { AssemblerClient, Cancelled } from './client.js';
 import { createEditor } from './editor.js';
+import { zavroSyntax, dialectSyntax } from './language.js';
 import { TextView } from './textview.js';
-import { showMemoryMap } from './memmap.js';
+import { showMemoryMap, hex4 } from './memmap.js';
 import { Debugger } from './debugger.js';
 import {
   textFile, bytesFile, edited, fileBytes, nameProblem, commandArguments, commandLine, assemblerFiles,
@@ -144,7 +145,8 @@ let editor = null;
 function showTab(i) {
   active = Math.min(Math.max(0, i), project.files.length - 1);
   const f = project.files[active];
-  editor.show(f.id, f.text, { readOnly: fromLink });
+  editor.show(f.id, f.text, { readOnly: fromLink, language: languageOf(f) });
+  guessOnce(f);
   renderTabs();
   showStep();
 }
@@ -488,6 +490,39 @@ function downloadZip() {
   download(writeZip(entries), base + '.zip');
 }
 
+// ---- links to the examples ------------------------------------------------
+
+// The help's links to the example programs come here: #example=NAME opens
+// the example whose main file (or another of its files) is NAME, as the
+// menu does; #example= alone shows the menu.
+const EXAMPLE_PREFIX = '#example=';
+
+function openExample(ex) {
+  openProject(ex.files.map((f) => textFile(f.name, f.text)), optionsFromWords(ex.options), 'the example ' + ex.name);
+}
+
+function openLinkedExample() {
+  if (!location.hash.startsWith(EXAMPLE_PREFIX)) return;
+  let name = '';
+  try {
+    name = decodeURIComponent(location.hash.slice(EXAMPLE_PREFIX.length));
+  } catch {
+    name = location.hash.slice(EXAMPLE_PREFIX.length);
+  }
+  history.replaceState(null, '', location.pathname + location.search);
+  const ex = EXAMPLES.find((e) => e.files[0].name === name) || EXAMPLES.find((e) => e.files.some((f) => f.name === name));
+  if (ex) {
+    openExample(ex);
+    return;
+  }
+  if (matchMedia('(max-width: 760px)').matches) {
+    document.body.classList.add('menu-open');
+    $('menu-toggle').setAttribute('aria-expanded', 'true');
+  }
+  $('examples').focus();
+  setStatus(name === '' ? 'The examples: choose one from the menu.' : 'No example is called ' + name + ': choose one from the menu.', name !== '');
+}
+
 // ---- share link ------------------------------------------------------------
 
 function shareLink() {
@@ -543,6 +578,49 @@ async function keepLinkedProject() {
 // ---- conversion by zavro-port -------------------------------------------------
 
 let dialects = [];
+// The dialect that zavro-port guesses for each file marked "guess which"
+// (by file id), and the one it reads a source without a sign as.
+const guessed = new Map();
+let commonDialect = '';
+
+// The name of the language a file is coloured in.
+function languageOf(f) {
+  if (!f.dialect) return 'zavro';
+  if (f.dialect === 'auto') return guessed.get(f.id) || commonDialect;
+  return f.dialect;
+}
+
+// Asks for the guess of a file marked "guess which" that has none yet.
+function guessOnce(f) {
+  if (f.dialect === 'auto' && !guessed.has(f.id) && client) client.detect(f.id, f.text);
+}
+
+function guessedDialect(key, name) {
+  guessed.set(key, name);
+  const f = project.files[active];
+  if (f && f.id === key) editor.setLanguage(languageOf(f));
+}
+
+// The languages the editor colours: zavro's and each dialect's.
+function setLanguages(words) {
+  const doc = words.dialects;
+  const map = new Map([['zavro', () => zavroSyntax(words)]]);
+  for (const d of doc.dialects) map.set(d.name, () => dialectSyntax(d, words, doc));
+  commonDialect = doc.common;
+  editor.setSyntaxes(map);
+  const f = project.files[active];
+  if (f) {
+    editor.setLanguage(languageOf(f));
+    guessOnce(f);
+  }
+}
+
+// A file marked "guess which" is guessed again a moment after an edit.
+let guessTimer = 0;
+function guessAgain(f) {
+  clearTimeout(guessTimer);
+  guessTimer = setTimeout(() => client.detect(f.id, f.text), 800);
+}
 
 function showDialect() {
   const f = project.files[active];
@@ -589,6 +667,7 @@ async function convert(file) {
     setStatus('zavro-port could not convert ' + file.name + '.', true);
     return;
   }
+  if (file.dialect === 'auto' && r.doc.dialect) guessed.set(file.id, r.doc.dialect);
   const clash = r.doc.files.find((o) => project.files.some((f) => f.name === o.name && f.convertedFrom !== file.name));
   if (clash) {
     setStatus('zavro-port would write ' + clash.name + ' over another file of the project: rename that file first.', true);
@@ -705,6 +784,16 @@ function tabOf(file) {
   return k < 0 && result && file === result.sourceFile ? 0 : k;
 }
 
+// The name the last assembly read a tab's file under, and the other way.
+function runName(f) {
+  return f === project.files[0] && result ? result.sourceFile : f.name;
+}
+
+function tabName(file) {
+  const k = tabOf(file);
+  return k < 0 ? file : project.files[k].name;
+}
+
 function goToLine(file, line) {
   const k = tabOf(file);
   if (k < 0) {
@@ -762,6 +851,7 @@ async function assemble() {
   clearTimeout(slow);
   setRunning(false);
   result = run;
+  debug.assembled(run);
   const consoleErrors = errorLines(run, run.consoleBytes, (d) => d.consoleOffset);
   consoleView.setText(decoder.decode(run.consoleBytes), linksOf(consoleErrors));
   $('console-err').textContent = decoder.decode(run.errorBytes);
@@ -847,8 +937,7 @@ function symbolValue(name) {
     const lines = f.text.split('\n');
     for (let i = 0; i < lines.length; i++) {
       if (!label.test(lines[i])) continue;
-      const plain = f === project.files[0] && result ? result.sourceFile : f.name;
-      const v = debug.map.statement.get(plain + '\0' + (i + 1)) ?? debug.map.statement.get(f.name + '\0' + (i + 1));
+      const v = debug.map.statement.get(runName(f) + '\0' + (i + 1)) ?? debug.map.statement.get(f.name + '\0' + (i + 1));
       if (v !== undefined) return v;
     }
   }
@@ -862,25 +951,28 @@ async function start() {
       if (!f) return;
       edited(f, state.doc.toString());
       save();
+      if (f.dialect === 'auto') guessAgain(f);
     },
     onBreakpoints: () => { if (debug) debug.breakpointsChanged(); },
     onEditAttempt: editAttempt,
   });
   // A double click on a listing row with code sets a breakpoint at its
-  // address (the row's first column).
+  // address (the row's first column), shown in the gutter of its line.
+  const rowAddress = (text) => {
+    const m = /^([0-9a-f]{4}) [0-9a-f]{2}/.exec(text);
+    return m ? parseInt(m[1], 16) : -1;
+  };
   listingView = new TextView($('listing'), {
     onLink: (l) => goToLine(l.file, l.line),
-    onRowDoubleClick: (text, row) => {
-      const m = /^([0-9a-f]{4}) [0-9a-f]{2}/.exec(text);
-      if (!m || !debug) return;
-      const on = debug.toggleAddress(parseInt(m[1], 16));
-      row.classList.toggle('tv-break', on);
-      setStatus((on ? 'Breakpoint at ' : 'No breakpoint at ') + m[1].toUpperCase() + 'H');
+    onRowDoubleClick: (text) => {
+      const address = rowAddress(text);
+      if (address < 0 || !debug) return;
+      const at = debug.toggleAddress(address);
+      const where = hex4(address) + 'H';
+      if (!at) setStatus('No source line of the last assembly placed code at ' + where + '.', true);
+      else setStatus((at.on ? 'Breakpoint at ' : 'No breakpoint at ') + where + ' (' + tabName(at.file) + ', line ' + at.line + ')');
     },
-    rowClass: (text) => {
-      const m = /^([0-9a-f]{4}) [0-9a-f]{2}/.exec(text);
-      return m && debug && debug.addressBreaks.has(parseInt(m[1], 16)) ? 'tv-break' : '';
-    },
+    rowClass: (text) => (debug && debug.breaks.has(rowAddress(text)) ? 'tv-break' : ''),
   });
   consoleView = new TextView($('console'), { onLink: (l) => goToLine(l.file, l.line) });
   objectView = new TextView($('object'), { onLink: () => {} });
@@ -902,7 +994,7 @@ async function start() {
   menu.addEventListener('change', () => {
     const ex = EXAMPLES[+menu.value];
     menu.value = '';
-    if (ex) openProject(ex.files.map((f) => textFile(f.name, f.text)), optionsFromWords(ex.options), 'the example ' + ex.name);
+    if (ex) openExample(ex);
   });
 
   // The project: from a link, else the one kept in this browser, else the
@@ -976,6 +1068,8 @@ async function start() {
     f.dialect = $('file-dialect').value;
     save();
     renderTabs();
+    editor.setLanguage(languageOf(f));
+    guessOnce(f);
     if (f.dialect) convert(f);
   });
   $('convert').addEventListener('click', () => convert(project.files[active]));
@@ -989,7 +1083,9 @@ async function start() {
   window.addEventListener('beforeunload', () => { saveNow(); });
   window.addEventListener('hashchange', () => {
     if (location.hash.startsWith('#project=')) location.reload();
+    else openLinkedExample();
   });
+  openLinkedExample();
 
   // Drop: a .zip or a folder opens as a project; loose files are added.
   let dragDepth = 0;
@@ -1021,7 +1117,17 @@ async function start() {
     setStatus,
     projectOptions: () => project.options,
     symbolValue,
-    breakpointsOf: () => project.files.flatMap((f) => editor.breakpoints(f.id).map((line) => ({ file: f.name, line }))),
+    breakpointsOf: () => project.files.flatMap((f) => editor.breakpoints(f.id).map((b) => ({ file: runName(f), ...b }))),
+    breakpointsAt: (file, line) => {
+      const f = project.files[tabOf(file)];
+      const b = f && editor.breakpoints(f.id).find((x) => x.line === line);
+      return b ? b.offsets : [];
+    },
+    setBreakpoints: (file, line, offsets) => {
+      const f = project.files[tabOf(file)];
+      if (f) editor.setBreakpoints(f.id, f.text, line, offsets);
+    },
+    breakpointsShown: () => listingView.render(true),
     showLocation: (file, line) => {
       step = { file, line };
       if (file !== null) {
@@ -1049,9 +1155,10 @@ async function start() {
 
   client = new AssemblerClient({
     onMachine: (m) => debug.message(m),
+    onDetected: guessedDialect,
     onReady: (words) => {
-      editor.setWords(words);
-      fillDialects(words.dialects);
+      setLanguages(words);
+      fillDialects(words.dialects.dialects);
       document.body.dataset.ready = 'true';
       if (!running) setRunning(false);
       if (runs === 0) setStatus('Ready: press Assemble or Ctrl+Enter');

@@ -3,7 +3,7 @@
 // and starts a new one).  It loads the compiled assembler (zavro.js and
 // zavro.wasm) and the definition file, then answers the page's requests.
 //
-// The messages are listed in protocol.js, shared with the page's side.
+// The messages are listed in client.js, the page's side.
 import { decodeNames } from './names.js';
 
 /* global importScripts, createZavroModule */
@@ -79,11 +79,15 @@ function port({ files, args, input, dialect, output: name }) {
   return { exitCode, doc, texts };
 }
 
+// The dialects zavro-port reads, with their descriptions (for the menu and
+// the editor's colours).
 function dialects() {
-  return cString(zavro._zavroPortDialects()).split('\n').filter(Boolean).map((l) => {
-    const [name, title] = l.split('\t');
-    return { name, title };
-  });
+  return JSON.parse(cString(zavro._zavroPortDialects()));
+}
+
+// The dialect that zavro-port's guess takes for a text.
+function detect(text) {
+  return withString(text, (ptr, size) => cString(zavro._zavroPortDetect(ptr, size)));
 }
 
 async function load() {
@@ -181,6 +185,15 @@ function machineMessage(m) {
     case 'interrupt':
       if (machine) postMessage({ type: 'interrupted', taken: zavro._zavroMachineInterrupt(m.which, m.rst) === 1, state: machineState() });
       return;
+    case 'set': {
+      // A register or bytes of memory, while the program is stopped.
+      if (!machine || machine.running) return;
+      let done = true;
+      if (m.register) done = withString(m.register, (ptr) => zavro._zavroMachineSetRegister(ptr, m.value)) === 1;
+      else withBytes(m.bytes, (ptr, size) => zavro._zavroMachineSetMemory(m.address, ptr, size));
+      machineReport('changed', done ? null : 'refused');
+      return;
+    }
   }
 }
 
@@ -192,6 +205,10 @@ onmessage = (e) => {
     } catch (err) {
       postMessage({ type: 'failed', id, message: String(err) });
     }
+    return;
+  }
+  if (type === 'detect') {
+    if (zavro) postMessage({ type: 'detected', key: e.data.key, dialect: detect(e.data.text) });
     return;
   }
   if (type !== 'assemble') {
