@@ -93,8 +93,8 @@ void dialectSyntax(web::Json& j, const port::Dialect& d)
     j.field("directivePrefix", d.directivePrefix);
     j.field("locationSymbols", d.locationSymbols);
     j.field("positionalParameter", d.positionalParameter);
-    j.field("columnOneLabels", d.columnOneLabels ? 1 : 0);
-    j.field("columnOneAlwaysLabel", d.columnOneAlwaysLabel ? 1 : 0);
+    j.field("columnOneLabels", d.columnOne != port::ColumnOne::AsAnywhere ? 1 : 0);
+    j.field("columnOneAlwaysLabel", d.columnOne == port::ColumnOne::Label ? 1 : 0);
     j.field("indentedLabelsNeedColon", d.indentedLabelsNeedColon ? 1 : 0);
     strings(j, "symbols", d.symbols);
     std::vector<std::string> directives, labelWords, commentBlockWords, operators, constants;
