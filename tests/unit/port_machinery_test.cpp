@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "port/dialects/intel_family.h"
+#include "port/syntax/range.h"
+#include "port/syntax/tokens.h"
 #include "port_harness.h"
 
 namespace {
@@ -81,6 +83,44 @@ TEST(PortMachinery, OperatorTablesOfOtherShapes)
         ASSERT_EQ(v.problem, "");
         EXPECT_EQ(v.zavro, c.value) << v.converted;
     }
+}
+
+TEST(PortMachinery, TheWidthOfTheValuesCutsEveryResultAndBoundsTheRanges)
+{
+    struct Case {
+        port::ValueWidth width;
+        const char* expression;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {{16, false}, "0-1", 0xFFFF},          {{32, true}, "0-1", -1},
+        {{32, false}, "0-1", 0xFFFFFFFF},      {{64, true}, "0-1", -1},
+        {{32, true}, "7FFFFFFFH+1", INT32_MIN}, {{64, true}, "7FFFFFFFH+1", 0x80000000},
+        {{32, true}, "(0-1) SHR 28", 0xF},     {{64, true}, "(0-1) SHR 60", 0xF},
+        {{16, false}, "(0-1) SHR 12", 0xF},    {{32, true}, "0FFFFFFFFH EQ 0-1", 0xFFFF},
+    };
+    port::Dialect d = described();
+    const auto none = [](const std::string&) -> std::optional<int64_t> { return std::nullopt; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        d.values = c.width;
+        const auto pr = port::parseExpression(port::tokenize(c.expression, d), 0, d);
+        ASSERT_TRUE(pr.error.empty()) << pr.error;
+        EXPECT_EQ(port::evaluateValue(*pr.expr, none, d), c.value);
+    }
+    // A range that the integers cannot hold is no range: the value may
+    // have wrapped.  And a later address less an earlier one is a length.
+    const auto labels = [](const std::string& name) { return port::addressRange(name == "A" ? 0 : 1); };
+    const auto range = [&](const char* expression, port::ValueWidth width) {
+        d.values = width;
+        const auto pr = port::parseExpression(port::tokenize(expression, d), 0, d);
+        return port::rangeOf(*pr.expr, labels, d);
+    };
+    EXPECT_TRUE(range("B*10000H", {64, true}).within(0, 0xFFFF0000));
+    EXPECT_FALSE(range("B*10000H", {32, true}).bounded);
+    EXPECT_TRUE(range("B-A", {32, true}).within(0, 0xFFFF));
+    EXPECT_FALSE(range("A-B", {32, true}).within(0, 0xFFFF));
+    EXPECT_TRUE(range("$-A", {64, true}).within(0, 0xFFFF));
 }
 
 }  // namespace
