@@ -91,6 +91,9 @@ TEST(PortZmac, WhatZmacReadsOtherwiseIsRefused)
         {"\tdb\t(X-1)/2\nX\tequ\tY\nY:", "operator / on a value that may lie outside 0 to 0FFFFH"},
         {"\tdb\t(A-B)/2\nA:\tnop\nB:", "operator / on a value that may lie outside 0 to 0FFFFH"},
         {"\tdc\t3,0", "a DC item that is no string"},  // the repeat form of DC
+        // zmac's order of the characters of a longer string is not described:
+        // such a string has no known value.
+        {"\tdw\t'abc' && 1", "operator && on a value that may lie outside"},
         {"\tdjnz\tX\nX:", "no 8080 instruction is written 'djnz X'"},
         {"\t.z180", "selects another processor"},
     };
