@@ -1088,7 +1088,8 @@ const COLOURS = {
   m80: {
     3: 'label:X$Y directive:EQU number:1 operator:$ number:000B',
     6: 'directive:DB string:"dq"',
-    7: 'name:NEXT name:EX',
+    // After .Z80 it reads the Zilog mnemonics; NEXT is no label without a colon.
+    7: 'name:NEXT instruction:EX',
     8: 'directive:.COMMENT comment:*',
     9: 'comment:hidden',
     10: 'comment:*',
