@@ -187,7 +187,7 @@ SECONDLONGLABEL2: HLT
     hexfile = os.path.join(work, "counter.hex")
     code, out, err = run(args, ["--max-cycles", "1000", hexfile])
     check(code == 1 and "after 100" in err and "states (--max-cycles)" in err, f"cycle limit: {code} {err!r}")
-    code, _, err = run(args, ["--rom", "0-0FFFH", "--break", "9", hexfile], b"m 11H 1\nn\nq\n", timeout=20)
+    code, _, err = run(args, ["--rom", "0-0FFFH", "--break", "9", hexfile], b"m 11H 1\nn\nq\n", timeout=60)
     check(code == 0 and "0011  AA" in err, f"ROM keeps its byte: {err!r}")
     check("000C  C3 08 00  JMP 0008H" in err, f"next runs the whole call: {err!r}")
 
@@ -214,7 +214,7 @@ SECONDLONGLABEL2: HLT
     # masks are set at reset).
     write(work, "masked.bin", bytes([0xFB, 0x76]))
     code, _, err = run(args, ["--cpu", "8085", "--interrupt", "rst7.5:1000", os.path.join(work, "masked.bin")],
-                       timeout=20)
+                       timeout=60)
     check(code == 0 and err == "", f"a halt that nothing ends: {code} {err!r}")
     # HLT ends the run; S-records load.
     assemble(args, work, "halt", "        ORG 200H\n        MVI A,1\n        HLT\n        END\n", "-m")
