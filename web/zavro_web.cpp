@@ -56,11 +56,12 @@
 //                                     dialect (its description's nameStart, namePart,
 //                                     dollarStartsName, dollarInNumbers, prefixes [{mark,
 //                                     radix, operatorAfterValue}], quotes, doubledQuote,
-//                                     escapes, commentLineStart, lineLength, lineRules [{start, next,
-//                                     thenAlnum, thenNoName, controls}], separator,
-//                                     directivePrefix, locationSymbols, positionalParameter,
-//                                     columnOneLabels, columnOneAlwaysLabel,
-//                                     indentedLabelsNeedColon, symbols), its words (directives, labelWords: those
+//                                     escapes, commentLineStart, lineLength, lineRules
+//                                     [{start, next, thenAlnum, thenNoName, controls}],
+//                                     separator, directivePrefix, locationSymbols,
+//                                     positionalParameter, columnOneLabels,
+//                                     columnOneAlwaysLabel, indentedLabelsNeedColon,
+//                                     symbols), its words (directives, labelWords: those
 //                                     whose line names its label, commentBlockWords,
 //                                     operators, constants: its predefined names) and zilog
 //                                     (1: it reads Zilog mnemonics)

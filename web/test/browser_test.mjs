@@ -697,12 +697,12 @@ async function helpCases(newPage, base) {
   await page.waitForSelector('body[data-ready=true]');
   check('its link to the examples shows the examples menu', await page.evaluate(() =>
     document.activeElement === document.getElementById('examples') && location.hash === ''));
-  // A link to one example opens it.
+  // A link to one example opens it (not the one a first visit shows).
   const one = await newPage();
-  await one.goto(base + 'index.html#example=hellocpm.a85');
+  await one.goto(base + 'index.html#example=tables.a85');
   await one.waitForSelector('body[data-ready=true]');
-  await one.waitForFunction(() => document.querySelector('#tabs .tab').dataset.name === 'hellocpm.a85', null, { timeout: 5000 }).catch(() => {});
-  same('a link to an example opens it', 'hellocpm.a85', await tabNames(one));
+  await one.waitForFunction(() => document.querySelector('#tabs .tab').dataset.name === 'tables.a85', null, { timeout: 5000 }).catch(() => {});
+  same('a link to an example opens it', 'tables.a85', await tabNames(one));
   await page.context().close();
   await one.context().close();
 }
@@ -878,9 +878,21 @@ async function runCases(page) {
   await page.keyboard.press('Enter');
   await page.waitForFunction((st) => document.getElementById('status').textContent !== st, before);
   check('the value typed over the selection is set', /HL ABCD/.test((await machineView(page)).registers), '  ' + (await machineView(page)).registers);
-  await page.click('#registers [data-flag="1"]');
-  await page.waitForFunction(() => document.querySelector('#registers [data-flag="1"]').getAttribute('aria-pressed') === 'true');
-  check('a flag\'s button turns it over', /F to 0?[0-9A-F]{2}H/.test(await page.textContent('#status')), '  ' + await page.textContent('#status'));
+  // A flag's button turns that flag over and no other, and back.
+  const flags = () => page.$$eval('#registers [data-flag]', (bs) => bs.map((b) => b.getAttribute('aria-pressed') === 'true'));
+  const clickCarry = async () => {
+    const status = await page.textContent('#status');
+    await page.click('#registers [data-flag="1"]');
+    await page.waitForFunction((s) => document.getElementById('status').textContent !== s, status, { timeout: 5000 }).catch(() => {});
+  };
+  const flagsBefore = await flags();
+  const carry = (await page.$$eval('#registers [data-flag]', (bs) => bs.map((b) => b.dataset.flag))).indexOf('1');
+  await clickCarry();
+  same('a flag\'s button turns it over, and no other', JSON.stringify(flagsBefore.map((f, i) => (i === carry ? !f : f))),
+    JSON.stringify(await flags()));
+  check('... and says what it set', /F to 0?[0-9A-F]{2}H/.test(await page.textContent('#status')), '  ' + await page.textContent('#status'));
+  await clickCarry();
+  same('a second press turns it back', JSON.stringify(flagsBefore), JSON.stringify(await flags()));
   await setField('Q 1');
   check('a field that names nothing to set says so', /^Set what\?/.test(await page.textContent('#status')), '  ' + await page.textContent('#status'));
   await page.click('#dbg-continue');
@@ -949,6 +961,13 @@ async function breakpointCases(page) {
   same('a second double click takes a row\'s breakpoint off', '0102 0106', await markedRows(page));
   await page.click('#tabs .tab[data-name="bpsub.inc"]');
   same('... and its line\'s gutter mark', '', await gutterMarks(page));
+  // F9 in the editor sets and clears the breakpoint of the cursor's line.
+  await page.click('#editor .cm-line >> nth=0');
+  await page.keyboard.press('F9');
+  same('F9 sets a breakpoint on the cursor\'s line', '1', await gutterMarks(page));
+  same('... which marks its listing row', '0102 0106 0108', await markedRows(page));
+  await page.keyboard.press('F9');
+  same('a second F9 takes it off', '', await gutterMarks(page));
   await page.click('#tabs .tab[data-name="bpmain.a85"]');
   same('the lines of the main file with breakpoints', '7 8', await gutterMarks(page));
   // They stop the program where they are: the line's first byte, then the
@@ -1063,7 +1082,7 @@ const COLOUR_LINES = [
   'VAL\t:=\t5',
   '\tCNT\tEQU\t1',
   '\tMVI\tA,TRUE',
-  '\t.db\t%101,7%3,*',
+  '\t.db\t%101,7%10,*',
   '\t*=\t$100',
   '\tMVI\tA,%%1',
   '\tNOP' + ' '.repeat(130) + 'IGNORED',
@@ -1101,7 +1120,7 @@ const COLOURS = {
     17: 'instruction:NOP comment:IGNORED',
   },
   tasm: {
-    14: 'directive:.db number:%101 operator:, number:7 operator:% number:3 operator:, constant:*',
+    14: 'directive:.db number:%101 operator:, number:7 operator:% number:10 operator:, constant:*',
     15: 'directive:*= number:$100',
   },
   webide: { 16: 'instruction:MVI register:A operator:, register:%%1' },
