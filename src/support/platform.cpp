@@ -277,6 +277,11 @@ MemoryReader::MemoryReader(std::string bytes)
     stream_ = bytes_.empty() ? std::fopen("/dev/null", "rb") : fmemopen(bytes_.data(), bytes_.size(), "rb");
 }
 
+FILE* openDiscardingStream()
+{
+    return std::fopen("/dev/null", "wb");
+}
+
 MemoryWriter::MemoryWriter()
     : stream_(open_memstream(&data_, &size_))
 {

@@ -126,6 +126,10 @@ private:
     FILE* stream_ = nullptr;
 };
 
+// A stream that takes what is written to it and keeps none of it (the
+// system's null device), in binary mode; null when it cannot be opened.
+FILE* openDiscardingStream();
+
 // A stream that collects the bytes written to it.
 class MemoryWriter {
 public:

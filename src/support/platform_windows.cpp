@@ -413,6 +413,11 @@ MemoryReader::MemoryReader(std::string bytes)
     std::rewind(stream_);
 }
 
+FILE* openDiscardingStream()
+{
+    return std::fopen("NUL", "wb");
+}
+
 MemoryWriter::MemoryWriter()
     : stream_(temporaryStream())
 {

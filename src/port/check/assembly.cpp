@@ -1,9 +1,12 @@
 #include "port/check/assembly.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <tuple>
 
 #include "driver/run.h"
+#include "support/FileSystem.h"
 #include "port/messages.h"
 #include "port/zavro/language.h"
 #include "support/platform.h"
@@ -40,18 +43,70 @@ std::string reasonOf(const zavro::Diagnostic& d, const PortResult& r)
     return formatted(msg::ZAVRO_REPORTS, d.text.c_str());
 }
 
+// The files of the check: the converted sources are read from memory, and
+// what zavro writes (its object file and listing) goes nowhere, since only
+// whether it was written matters; a listing of a few lines of DS can run
+// to many megabytes.  A written file is committed empty.
+class CheckFiles : public MemoryFileSystem {
+public:
+    ~CheckFiles() override
+    {
+        while (!writing_.empty())
+            close(writing_.begin()->first);
+    }
+    FILE* openWrite(const std::string& path) override
+    {
+        FILE* f = platform::openDiscardingStream();
+        if (f != nullptr)
+            writing_[f] = path;
+        return f;
+    }
+    int close(FILE* file) override
+    {
+        auto it = writing_.find(file);
+        if (it == writing_.end())
+            return MemoryFileSystem::close(file);
+        keepClosed(it->second, std::string());
+        writing_.erase(it);
+        return std::fclose(file);
+    }
+    void discard(const std::string& path) override
+    {
+        for (auto& [file, name] : writing_) {
+            if (name == path) {
+                close(file);
+                break;
+            }
+        }
+        MemoryFileSystem::discard(path);
+    }
+
+private:
+    std::map<FILE*, std::string> writing_;
+};
+
+bool wrote(const CheckFiles& fs, const std::string& name)
+{
+    return std::find(fs.committed.begin(), fs.committed.end(), name) != fs.committed.end();
+}
+
 }  // namespace
 
 void checkWithZavro(PortResult& r, const ZavroLanguage& zavro, const ZavroRun& run)
 {
     if (r.files.empty())
         return;
-    zavro::RunInput in;
+    CheckFiles fs;
     for (const OutputFile& f : r.files)
-        in.files[f.name] = f.text;
+        fs.files[f.name] = f.text;
     const std::string main = openedName(r.files[0].name);
-    in.files[main] = r.files[0].text;
-    in.files["8085.defs"] = zavro.definitions();
+    fs.files[main] = r.files[0].text;
+    fs.files["8085.defs"] = zavro.definitions();
+    zavro::RunInput in;
+    in.fileSystem = &fs;
+    // Only the run's facts are read: its console (a listing sent there with
+    // -c, say) is counted, not kept.
+    in.consoleLimit = 0;
     in.arguments.push_back(main);
     in.arguments.insert(in.arguments.end(), run.options.begin(), run.options.end());
     in.environment = run.environment;
@@ -59,7 +114,7 @@ void checkWithZavro(PortResult& r, const ZavroLanguage& zavro, const ZavroRun& r
     // A run that wrote neither an object file nor a listing did not
     // assemble (its options asked for the usage text, say).
     r.zavroExitCode = out.exitCode;
-    r.assembled = out.exitCode == 0 && (out.file(out.objectFile) != nullptr || out.file(out.listingFile) != nullptr);
+    r.assembled = out.exitCode == 0 && (wrote(fs, out.objectFile) || wrote(fs, out.listingFile));
     std::set<std::tuple<std::string, int, std::string>> seen;
     for (const zavro::Diagnostic& d : out.facts.diagnostics) {
         if (d.severity == zavro::Severity::NOTICE)
