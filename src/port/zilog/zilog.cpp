@@ -335,10 +335,12 @@ private:
             out.op.replace(star, 1, ops[0].name);
         out.op = word(out.op).text;
         out.operands.clear();
-        const std::string spec = form.operands;
-        for (size_t k = 0; k < spec.size();) {
-            const size_t comma = spec.find(',', k);
-            const std::string piece = spec.substr(k, comma == std::string::npos ? std::string::npos : comma - k);
+        // The Intel operands: "1" and "2" the first and second Zilog operand,
+        // "#" the RST number, anything else written as it stands.
+        const std::string pattern = form.operands;
+        for (size_t k = 0; k < pattern.size();) {
+            const size_t comma = pattern.find(',', k);
+            const std::string piece = pattern.substr(k, comma == std::string::npos ? std::string::npos : comma - k);
             if (!out.operands.empty())
                 out.operands.push_back({TokKind::Punct, ","});
             if (piece == "#") {
@@ -357,7 +359,7 @@ private:
             } else {
                 out.operands.push_back(word(piece));
             }
-            k = comma == std::string::npos ? spec.size() : comma + 1;
+            k = comma == std::string::npos ? pattern.size() : comma + 1;
         }
         // The blanks before the comment stay.
         size_t blanks = f_.operands.size();
