@@ -181,12 +181,8 @@ Reader::Flow Reader::whileBody(const Fields& f, const SrcLine& l, const std::vec
         refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
         return Flow::Normal;
     }
-    if (++nesting_ > NESTING_MAX) {
-        --nesting_;
-        refuse(out, l, msg::NESTED_TOO_DEEPLY);
-        aborted_ = true;
+    if (!nest(out, &l))
         return Flow::Abort;
-    }
     Flow result = Flow::Normal;
     const std::vector<std::string> locals = localNames(body);
     for (long round = 0;; ++round) {
@@ -205,12 +201,8 @@ Reader::Flow Reader::whileBody(const Fields& f, const SrcLine& l, const std::vec
             result = Flow::Abort;
             break;
         }
-        const Scope base = scope();
-        std::vector<SrcLine> expanded = substitute(body, {}, locals, l);
-        scopeNames(expanded);
         const size_t problems = c_.result.problems.size();
-        Flow r = processLines(expanded, out, false);
-        leave(base);
+        Flow r = expand(body, {}, locals, l, out, false);
         if (r == Flow::Abort)
             result = r;
         if (r != Flow::Normal)
@@ -229,23 +221,13 @@ Reader::Flow Reader::whileBody(const Fields& f, const SrcLine& l, const std::vec
 Reader::Flow Reader::repeatBody(const std::vector<SrcLine>& body, const std::vector<Names>& rounds, int out,
                                 bool globalLabels)
 {
-    if (++nesting_ > NESTING_MAX) {
-        --nesting_;
-        if (!body.empty())
-            refuse(out, body[0], msg::NESTED_TOO_DEEPLY);
-        aborted_ = true;
+    if (!nest(out, body.empty() ? nullptr : &body[0]))
         return Flow::Abort;
-    }
     Flow result = Flow::Normal;
     const std::vector<std::string> locals = localNames(body);
+    const SrcLine at = body.empty() ? SrcLine{"", -1, 0} : body[0];
     for (const Names& names : rounds) {
-        const Scope base = scope();
-        const SrcLine at = body.empty() ? SrcLine{"", -1, 0} : body[0];
-        std::vector<SrcLine> expanded = substitute(body, names, locals, at);
-        if (!globalLabels)
-            scopeNames(expanded);
-        Flow f = processLines(expanded, out, false);
-        leave(base);
+        Flow f = expand(body, names, locals, at, out, globalLabels);
         if (f == Flow::Abort) {
             result = f;
             break;
@@ -279,23 +261,36 @@ Reader::Flow Reader::expandMacro(const std::string& key, const Fields& f, const 
     } else {
         comment(out, l, top);
     }
-    if (++nesting_ > NESTING_MAX) {
-        --nesting_;
-        refuse(out, l, msg::NESTED_TOO_DEEPLY);
-        aborted_ = true;
+    if (!nest(out, &l))
         return Flow::Abort;
-    }
-    const Scope base = scope();
     // Copy the body: a nested definition may replace this macro meanwhile.
     const std::vector<SrcLine> body = m.body;
-    const bool globalLabels = m.globalLabels;
-    std::vector<SrcLine> expanded = substitute(body, names, locals, l);
-    if (!globalLabels)
-        scopeNames(expanded);
-    Flow r = processLines(expanded, out, false);
-    leave(base);
+    Flow r = expand(body, names, locals, l, out, m.globalLabels);
     --nesting_;
     return r == Flow::Abort ? r : Flow::Normal;
+}
+
+Reader::Flow Reader::expand(const std::vector<SrcLine>& body, const Names& names,
+                            const std::vector<std::string>& locals, const SrcLine& at, int out, bool globalLabels)
+{
+    const Scope base = scope();
+    std::vector<SrcLine> expanded = substitute(body, names, locals, at);
+    if (!globalLabels)
+        scopeNames(expanded);
+    const Flow r = processLines(expanded, out, false);
+    leave(base);
+    return r;
+}
+
+bool Reader::nest(int out, const SrcLine* at)
+{
+    if (++nesting_ <= NESTING_MAX)
+        return true;
+    --nesting_;
+    if (at != nullptr)
+        refuse(out, *at, msg::NESTED_TOO_DEEPLY);
+    aborted_ = true;
+    return false;
 }
 
 // The LOCAL names of a body (not those of blocks nested in it).

@@ -113,7 +113,13 @@ private:
     Flow repeatBody(const std::vector<SrcLine>& body, const std::vector<Names>& rounds, int out,
                     bool globalLabels = false);
     Flow expandMacro(const std::string& key, const Fields& f, const SrcLine& l, int out, bool top);
-    Flow expand(const std::vector<SrcLine>& body, const Names& names, const SrcLine& at, int out);
+    // One expansion of a body (the conditionals and switches it leaves open
+    // closed after it); its labels are its own unless `globalLabels`.
+    Flow expand(const std::vector<SrcLine>& body, const Names& names, const std::vector<std::string>& locals,
+                const SrcLine& at, int out, bool globalLabels);
+    // Opens one more level of macros and repeat blocks; false, with the
+    // line (if any) refused and the conversion ended, beyond the bound.
+    bool nest(int out, const SrcLine* at);
     std::vector<std::string> localNames(const std::vector<SrcLine>& body) const;
     std::vector<SrcLine> substitute(const std::vector<SrcLine>& body, const Names& names,
                                     const std::vector<std::string>& locals, const SrcLine& at);
