@@ -127,10 +127,8 @@ Reader::Flow Reader::repeat(const Fields& f, Meaning m, const SrcLine& l, const 
                                        : formatted(msg::COUNT_NOT_KNOWN_BECAUSE, why.c_str()));
             return Flow::Normal;
         }
-        if (*count > 0 && maybe()) {
-            refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, "REPT"));
+        if (*count > 0 && refusedUnderCondition(out, l, "REPT"))
             return Flow::Normal;
-        }
         // More rounds than statements may be expanded come to the bound anyway.
         rounds.resize(static_cast<size_t>(std::clamp<int64_t>(*count, 0, EXPANDED_STATEMENTS_MAX + 1)));
         return repeatBody(body, rounds, out);
@@ -143,10 +141,8 @@ Reader::Flow Reader::repeat(const Fields& f, Meaning m, const SrcLine& l, const 
     }
     const std::string param = upper(trim(ops.substr(0, comma)));
     const std::string list = withoutBrackets(trim(ops.substr(comma + 1)), d_);
-    if (maybe()) {
-        refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
+    if (refusedUnderCondition(out, l, f.op))
         return Flow::Normal;
-    }
     bool globalLabels = false;
     if (m == Meaning::Irp) {
         auto items = splitArguments(list, d_);
@@ -177,10 +173,8 @@ Reader::Flow Reader::repeat(const Fields& f, Meaning m, const SrcLine& l, const 
 // is true.
 Reader::Flow Reader::whileBody(const Fields& f, const SrcLine& l, const std::vector<SrcLine>& body, int out)
 {
-    if (maybe()) {
-        refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
+    if (refusedUnderCondition(out, l, f.op))
         return Flow::Normal;
-    }
     if (!nest(out, &l))
         return Flow::Abort;
     Flow result = Flow::Normal;

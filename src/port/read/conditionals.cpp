@@ -40,6 +40,16 @@ bool blank(const std::vector<Token>& tokens)
     return trim(joinTokens(tokens)).empty();
 }
 
+// The line's directive without its label, operands and comment: the other
+// statement that an ELSEIF line or the ENDIF of a chain stands for.
+Fields directiveAlone(const Fields& f)
+{
+    Fields e;
+    e.indent = f.indent;
+    e.op = f.op;
+    return e;
+}
+
 // The names an expression uses.
 void namesOf(const Expr& e, std::vector<std::string>& names)
 {
@@ -157,13 +167,8 @@ void Reader::elseIf(const Fields& f, const SrcLine& l, int out, bool top)
         conds_.push_back(chained);
         return;
     }
-    if (!c.known && !c.deadNested) {
-        // The ELSE of a conditional that stays.
-        Fields e;
-        e.indent = f.indent;
-        e.op = f.op;
-        emitStatement(out, l, e, Meaning::Else);
-    }
+    if (!c.known && !c.deadNested)
+        emitStatement(out, l, directiveAlone(f), Meaning::Else);  // the ELSE of a conditional that stays
     Fields g = f;
     g.label.clear();
     openConditional(Meaning::If, g, l, out, top, true);
@@ -190,11 +195,7 @@ void Reader::endConditional(const Fields& f, const SrcLine& l, int out, bool top
         } else if (first) {
             emitStatement(out, l, f, Meaning::EndIf);
         } else {
-            // The ENDIF of an IF that an ELSEIF opened.
-            Fields e;
-            e.indent = f.indent;
-            e.op = f.op;
-            emitStatement(out, l, e, Meaning::EndIf);
+            emitStatement(out, l, directiveAlone(f), Meaning::EndIf);  // the ENDIF of an IF that an ELSEIF opened
         }
         first = false;
     }
@@ -304,11 +305,8 @@ bool Reader::undefinedNames(const std::vector<Token>& operands, std::vector<std:
 // whether every argument of the list is.
 bool Reader::blankArgument(const std::vector<Token>& operands) const
 {
-    std::string arg = trim(joinTokens(operands));
-    if (arg.size() >= 2 && arg.front() == '<' && arg.back() == '>')
-        arg = trim(arg.substr(1, arg.size() - 2));
     if (!d_.blankLists)
-        return arg.empty();
+        return trim(withoutBrackets(trim(joinTokens(operands)), d_)).empty();
     for (const Token& t : operands)
         if (t.kind != TokKind::Space && t.text != ",")
             return false;

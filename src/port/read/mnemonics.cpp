@@ -22,10 +22,8 @@ void Reader::switchMnemonics(Meaning m, const Fields& f, const SrcLine& l, int o
         refuse(out, l, formatted(msg::AFTER_DIRECTIVE, operand.c_str(), f.op.c_str()));
         return;
     }
-    if (maybe()) {
-        refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
+    if (refusedUnderCondition(out, l, f.op))
         return;
-    }
     mnemonics_ = *set;
     // A label there still takes the address.
     if (!f.label.empty())

@@ -93,6 +93,14 @@ void Reader::refuse(int out, const SrcLine& l, const std::string& why)
     emit(out, Kind::Refused, l.text, l);
 }
 
+bool Reader::refusedUnderCondition(int out, const SrcLine& l, const std::string& what)
+{
+    if (!maybe())
+        return false;
+    refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, what.c_str()));
+    return true;
+}
+
 bool Reader::dead(size_t levels) const
 {
     for (size_t k = 0; k < conds_.size() && k < levels; ++k) {
@@ -231,10 +239,8 @@ Reader::Flow Reader::statement(const std::vector<SrcLine>& lines, size_t& i, int
     if (m == Meaning::Phase || m == Meaning::Dephase) {
         // The converter moves the labels of the lines between them, which
         // must then be the lines that are assembled, all in this file.
-        if (maybe()) {
-            refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
+        if (refusedUnderCondition(out, l, f.op))
             return Flow::Normal;
-        }
         phaseDepth_ += m == Meaning::Phase ? 1 : phaseDepth_ > 0 ? -1 : 0;
     }
     if ((m == Meaning::Include || m == Meaning::Maclib) && phaseDepth_ > 0) {
@@ -249,10 +255,8 @@ Reader::Flow Reader::statement(const std::vector<SrcLine>& lines, size_t& i, int
         return Flow::Normal;
     }
     if (m == Meaning::End && d_.endStops) {
-        if (maybe()) {
-            refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, "END"));
+        if (refusedUnderCondition(out, l, "END"))
             return Flow::Normal;
-        }
         ended_ = true;
         // In an included file, where the dialect says so, END ends that file
         // only: it stays as a comment, since zavro's END ends everything.
@@ -262,7 +266,6 @@ Reader::Flow Reader::statement(const std::vector<SrcLine>& lines, size_t& i, int
         }
         // The source assembler reads no further: the conditionals open here
         // (all of them settled) end with it.
-        ended_ = true;
         leave({0, 0});
     }
     if (!f.label.empty()) {
@@ -300,9 +303,7 @@ std::optional<Reader::Flow> Reader::blockStatement(const std::vector<SrcLine>& l
             comment(out, l, top);
         } else if (top) {
             refuse(out, l, formatted(msg::OUTSIDE_MACRO, "EXITM"));
-        } else if (maybe()) {
-            refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, "EXITM"));
-        } else {
+        } else if (!refusedUnderCondition(out, l, "EXITM")) {
             return Flow::Exit;
         }
         return Flow::Normal;

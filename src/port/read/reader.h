@@ -102,6 +102,10 @@ private:
     void leave(const Scope& s);
     void comment(int out, const SrcLine& l, bool top);
     void refuse(int out, const SrcLine& l, const std::string& why);
+    // Where a conditional not known while reading may leave the line out:
+    // true, with the line refused, since what `what` does to the reading
+    // (a block, a switch of the mnemonics, the end) cannot wait for zavro.
+    bool refusedUnderCondition(int out, const SrcLine& l, const std::string& what);
     Fields fieldsOf(const std::string& text, bool* unterminated = nullptr) const;
     Meaning meaningOfLine(const std::string& text) const;
 

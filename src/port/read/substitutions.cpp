@@ -31,10 +31,8 @@ void Reader::substitution(Meaning m, const Fields& f, const SrcLine& l, int out,
         comment(out, l, top);
         return;
     }
-    if (maybe()) {
-        refuse(out, l, formatted(msg::BLOCK_UNDER_CONDITION, f.op.c_str()));
+    if (refusedUnderCondition(out, l, f.op))
         return;
-    }
     const std::string rest = joinTokens(f.operands);
     if (m == Meaning::DefineMore) {
         if (substitutions_.empty()) {
