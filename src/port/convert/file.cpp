@@ -75,14 +75,12 @@ std::vector<std::string> FileConverter::convert(const Stmt& s)
                                  : (!open_.empty() && open_.back().guarded);
     std::string why;
     if (opens && open_.size() >= static_cast<size_t>(NESTING_MAX)) {
-        c_.problem(s.file, s.line, msg::CONDITIONALS_TOO_DEEP);
-        lines.push_back(msg::REFUSED_MARKER + s.text);
+        refuse(s, msg::CONDITIONALS_TOO_DEEP, lines);
     } else if (isGuarded && (opens || m == Meaning::Else || m == Meaning::EndIf)) {
         guarded(s, opens, lines);
     } else if (!statements_.convert(s, lines, why)) {
-        c_.problem(s.file, s.line, why);
         lines.clear();
-        lines.push_back(msg::REFUSED_MARKER + s.text);
+        refuse(s, why, lines);
     } else if (opens) {
         open_.push_back({false, "", false});
     } else if (m == Meaning::EndIf && !open_.empty()) {
@@ -103,8 +101,7 @@ void FileConverter::guarded(const Stmt& s, bool opens, std::vector<std::string>&
         std::string why;
         auto e = statements_.expression(withoutTrailingBlanks(f.operands), false, why, true);
         if (!e) {
-            c_.problem(s.file, s.line, why);
-            lines.push_back(msg::REFUSED_MARKER + s.text);
+            refuse(s, why, lines);
             return;
         }
         std::string cond = *e;
@@ -126,8 +123,7 @@ void FileConverter::guarded(const Stmt& s, bool opens, std::vector<std::string>&
         return;
     }
     if (open_.empty()) {
-        c_.problem(s.file, s.line, formatted(msg::WITHOUT_IF, f.op.c_str()));
-        lines.push_back(msg::REFUSED_MARKER + s.text);
+        refuse(s, formatted(msg::WITHOUT_IF, f.op.c_str()), lines);
         return;
     }
     lines.push_back(";" + s.text);
@@ -148,13 +144,9 @@ void FileConverter::guarded(const Stmt& s, bool opens, std::vector<std::string>&
 void FileConverter::phase(const Stmt& s, std::vector<std::string>& lines)
 {
     const Fields& f = s.fields;
-    auto refused = [&](const std::string& why) {
-        c_.problem(s.file, s.line, why);
-        lines.push_back(msg::REFUSED_MARKER + s.text);
-    };
     if (s.meaning == Meaning::Dephase) {
         if (phases_.empty()) {
-            refused(formatted(msg::WITHOUT_PHASE, f.op.c_str()));
+            refuse(s, formatted(msg::WITHOUT_PHASE, f.op.c_str()), lines);
             return;
         }
         phases_.pop_back();
@@ -165,17 +157,22 @@ void FileConverter::phase(const Stmt& s, std::vector<std::string>& lines)
     std::string why;
     auto target = statements_.expression(withoutTrailingBlanks(f.operands), false, why);
     if (!target || trim(*target).empty()) {
-        refused(why.empty() ? std::string(msg::VALUE_MISSING) : why);
+        refuse(s, why.empty() ? std::string(msg::VALUE_MISSING) : why, lines);
         return;
     }
     const std::string name = names_.freshName("PHASE");
     lines.push_back(";" + s.text);
     if (!f.label.empty())
-        lines.push_back(names_.zavroName(f.label) + "\t" + c_.zavro.directive(Meaning::Equ) + "\t" +
-                        statements_.location());
+        lines.push_back(statements_.labelAtLocation(f.label));
     lines.push_back(name + "\t" + c_.zavro.directive(Meaning::Equ) + "\t(" + *target + ")-$");
     phases_.push_back(name);
     statements_.setLocation("($+" + name + ")");
+}
+
+void FileConverter::refuse(const Stmt& s, const std::string& why, std::vector<std::string>& lines)
+{
+    c_.problem(s.file, s.line, why);
+    lines.push_back(msg::REFUSED_MARKER + s.text);
 }
 
 void FileConverter::finish()

@@ -34,6 +34,8 @@ private:
 
     void guarded(const Stmt& s, bool opens, std::vector<std::string>& lines);
     void phase(const Stmt& s, std::vector<std::string>& lines);
+    // Reports the statement and keeps it as a marked comment.
+    void refuse(const Stmt& s, const std::string& why, std::vector<std::string>& lines);
     std::string guard() const;
 
     Conversion& c_;

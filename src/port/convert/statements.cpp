@@ -38,7 +38,7 @@ bool StatementConverter::convert(const Stmt& s, std::vector<std::string>& lines,
     const Fields& f = s.fields;
     if (location_ != "$" && !f.label.empty() && s.meaning != Meaning::Equ && s.meaning != Meaning::Set) {
         // Between PHASE and DEPHASE a label takes the address the code runs at.
-        lines.push_back(names_.zavroName(f.label) + "\t" + c_.zavro.directive(Meaning::Equ) + "\t" + location_);
+        lines.push_back(labelAtLocation(f.label));
         Stmt unlabelled = s;
         unlabelled.fields.label.clear();
         unlabelled.fields.colon = false;
@@ -80,6 +80,11 @@ bool StatementConverter::convert(const Stmt& s, std::vector<std::string>& lines,
     if (const Instruction* in = c_.zavro.instruction(upper(f.op)))
         return instruction(s, *in, line, lines, why);
     return directive(s, line, lines, why);
+}
+
+std::string StatementConverter::labelAtLocation(const std::string& label) const
+{
+    return names_.zavroName(label) + "\t" + c_.zavro.directive(Meaning::Equ) + "\t" + location_;
 }
 
 // Register operands in the case of the mnemonic and without blanks, since

@@ -32,7 +32,9 @@ public:
     // The zavro text of the location counter in the statements that follow
     // ("$", or "($+PHASE1)" between PHASE and DEPHASE).
     void setLocation(const std::string& text) { location_ = text; }
-    const std::string& location() const { return location_; }
+    // The label defined as the location counter ("NAME EQU $"), the line
+    // that gives it the address the code runs at between PHASE and DEPHASE.
+    std::string labelAtLocation(const std::string& label) const;
 
 private:
     // The parts of a converted line around its operation.
