@@ -14,13 +14,6 @@ bool opensConditional(Meaning m)
     return m == Meaning::If || m == Meaning::IfFalse;
 }
 
-std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens)
-{
-    while (!tokens.empty() && tokens.back().kind == TokKind::Space)
-        tokens.pop_back();
-    return tokens;
-}
-
 }  // namespace
 
 FileConverter::FileConverter(Conversion& c, Names& names, size_t file)

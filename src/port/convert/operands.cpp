@@ -241,18 +241,7 @@ std::optional<std::string> StatementConverter::operands(Meaning m, const std::ve
                                                         std::string& why, std::vector<std::string>* itemTexts,
                                                         bool* locationMoved) const
 {
-    // Items separated by commas outside brackets, each with its blanks.
-    std::vector<std::vector<Token>> items(1);
-    int depth = 0;
-    for (const Token& t : tokens) {
-        if (t.text == "(") ++depth;
-        if (t.text == ")") --depth;
-        if (t.text == "," && depth == 0) {
-            items.emplace_back();
-            continue;
-        }
-        items.back().push_back(t);
-    }
+    std::vector<std::vector<Token>> items = commaItems(tokens);
     const bool isDb = m == Meaning::Db || m == Meaning::Dc;
     const bool isDw = m == Meaning::Dw;
     // The source assemblers give "$" in every item of a list the address of

@@ -11,20 +11,6 @@ namespace port {
 
 namespace {
 
-std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens)
-{
-    while (!tokens.empty() && tokens.back().kind == TokKind::Space)
-        tokens.pop_back();
-    return tokens;
-}
-
-size_t skipBlanks(const std::vector<Token>& t, size_t k)
-{
-    while (k < t.size() && t[k].kind == TokKind::Space)
-        ++k;
-    return k;
-}
-
 bool takesNoOperands(Meaning m)
 {
     return m == Meaning::Else || m == Meaning::EndIf || m == Meaning::List || m == Meaning::NoList ||

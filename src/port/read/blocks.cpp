@@ -70,9 +70,7 @@ bool Reader::defineMacro(const Fields& f, const SrcLine& l, std::vector<SrcLine>
     Macro m;
     if (d_.macroNameAfterDirective) {
         // ".MACRO name": the arguments are reached by position.
-        size_t k = 0;
-        while (k < f.operands.size() && f.operands[k].kind == TokKind::Space)
-            ++k;
+        const size_t k = skipBlanks(f.operands, 0);
         name = k < f.operands.size() && f.operands[k].kind == TokKind::Name ? f.operands[k].text : std::string();
         // "NAME .MACRO" names it before the directive.
         if (name.empty() && k >= f.operands.size()) {

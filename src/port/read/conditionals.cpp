@@ -66,16 +66,10 @@ void namesOf(const Expr& e, std::vector<std::string>& names)
 std::optional<std::vector<Token>> compared(const std::vector<Token>& operands, Op op, const Dialect& d)
 {
     const std::string spelling = spellingOf(d, op);
-    size_t comma = 0;
-    int depth = 0;
-    for (; comma < operands.size(); ++comma) {
-        const std::string& t = operands[comma].text;
-        depth += t == "(" ? 1 : t == ")" ? -1 : 0;
-        if (t == "," && depth == 0)
-            break;
-    }
-    if (spelling.empty() || comma == operands.size())
+    const std::vector<std::vector<Token>> items = commaItems(operands);
+    if (spelling.empty() || items.size() < 2)
         return std::nullopt;
+    const size_t comma = items[0].size();  // the first comma outside brackets
     std::vector<Token> e{{TokKind::Punct, "("}};
     e.insert(e.end(), operands.begin(), operands.begin() + static_cast<long>(comma));
     e.push_back({TokKind::Punct, ")"});
@@ -371,17 +365,8 @@ std::vector<Token> Reader::caseCondition(const std::vector<Token>& value, const 
     std::string either = spellingOf(d_, Op::LogicalOr);
     if (either.empty())
         either = spellingOf(d_, Op::Or);
-    std::vector<std::vector<Token>> values(1);
-    int depth = 0;
-    for (const Token& t : cases) {
-        depth += t.text == "(" ? 1 : t.text == ")" ? -1 : 0;
-        if (t.text == "," && depth == 0)
-            values.emplace_back();
-        else
-            values.back().push_back(t);
-    }
     std::vector<Token> condition;
-    for (const std::vector<Token>& v : values) {
+    for (const std::vector<Token>& v : commaItems(cases)) {
         if (!condition.empty())
             condition.push_back({TokKind::Punct, either});
         condition.insert(condition.end(), {{TokKind::Punct, "("}, {TokKind::Punct, "("}});

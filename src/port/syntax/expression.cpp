@@ -95,17 +95,11 @@ struct Parser {
     {
         if (!isLabel(t[i].text))
             return false;
-        size_t j = i + 1;
-        while (j < t.size() && t[j].kind == TokKind::Space)
-            ++j;
+        const size_t j = skipBlanks(t, i + 1);
         return j >= t.size() || t[j].text == "," || t[j].text == ")";
     }
 
-    void skip()
-    {
-        while (i < t.size() && t[i].kind == TokKind::Space)
-            ++i;
-    }
+    void skip() { i = skipBlanks(t, i); }
     const Token* peek()
     {
         skip();
@@ -156,9 +150,7 @@ struct Parser {
     {
         if (!isLocation(t[i]))
             return true;
-        size_t k = i + 1;
-        while (k < t.size() && t[k].kind == TokKind::Space)
-            ++k;
+        const size_t k = skipBlanks(t, i + 1);
         if (k >= t.size())
             return false;
         const Token& n = t[k];
@@ -218,9 +210,7 @@ struct Parser {
         const Instruction* in = context.zavro->instruction(upper(k->text));
         if (in == nullptr)
             return false;
-        size_t j = i + 1;
-        while (j < t.size() && t[j].kind == TokKind::Space)
-            ++j;
+        const size_t j = skipBlanks(t, i + 1);
         const bool operandsFollow = j < t.size() && t[j].text != ")";
         return operandsFollow == (in->registers > 0 || in->expression || in->digits != 0) &&
                (operandsFollow || d.instructionValues);

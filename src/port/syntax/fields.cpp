@@ -34,13 +34,8 @@ Fields splitFields(const std::string& line, const Dialect& d, const ZavroLanguag
     size_t i = 0;
     if (i < t.size() && t[i].kind == TokKind::Space)
         f.indent = t[i++].text;
-    auto nextSolid = [&](size_t k) {
-        while (k < t.size() && t[k].kind == TokKind::Space)
-            ++k;
-        return k;
-    };
     if (i < t.size() && t[i].kind == TokKind::Name) {
-        const size_t k = nextSolid(i + 1);
+        const size_t k = skipBlanks(t, i + 1);
         bool isLabel = k < t.size() && t[k].text == ":";
         if (!isLabel && k < t.size() && (t[k].kind == TokKind::Name || t[k].kind == TokKind::Punct) &&
             (f.indent.empty() || !d.indentedLabelsNeedColon))

@@ -25,6 +25,37 @@ std::string joinTokens(const std::vector<Token>& t, size_t from, size_t to)
     return s;
 }
 
+size_t skipBlanks(const std::vector<Token>& t, size_t k)
+{
+    while (k < t.size() && t[k].kind == TokKind::Space)
+        ++k;
+    return k;
+}
+
+std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens)
+{
+    while (!tokens.empty() && tokens.back().kind == TokKind::Space)
+        tokens.pop_back();
+    return tokens;
+}
+
+std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens)
+{
+    std::vector<std::vector<Token>> items(1);
+    int depth = 0;
+    for (const Token& t : tokens) {
+        if (t.text == "(")
+            ++depth;
+        else if (t.text == ")")
+            --depth;
+        if (t.text == "," && depth == 0)
+            items.emplace_back();
+        else
+            items.back().push_back(t);
+    }
+    return items;
+}
+
 bool isNameStart(unsigned char c, const Dialect& d)
 {
     return std::isalpha(c) != 0 || (c != 0 && d.nameStart.find(static_cast<char>(c)) != std::string::npos);

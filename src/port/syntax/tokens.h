@@ -42,6 +42,15 @@ std::string withoutSeparators(const std::string& text, const Dialect& d);
 std::string trim(const std::string& s);
 std::string joinTokens(const std::vector<Token>& t, size_t from = 0, size_t to = std::string::npos);
 
+// The index of the first token at or after k that is no blank (t.size()
+// when there is none).
+size_t skipBlanks(const std::vector<Token>& t, size_t k);
+// The tokens without the blanks at their end.
+std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens);
+// The items of an operand list: the tokens between the commas outside
+// brackets, each with its blanks (one empty item when there are none).
+std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens);
+
 // Whether the upper-case word is one of the dialect's word operators (AND,
 // MOD, HIGH, NUL, ...).
 bool isWordOperator(const std::string& upperWord, const Dialect& d);

@@ -150,14 +150,11 @@ struct Operand {
     std::vector<Token> tokens;  // as written, without the blanks around it
 };
 
+// The tokens without the blanks around them.
 std::vector<Token> solid(const std::vector<Token>& tokens)
 {
-    size_t a = 0, b = tokens.size();
-    while (a < b && tokens[a].kind == TokKind::Space)
-        ++a;
-    while (b > a && tokens[b - 1].kind == TokKind::Space)
-        --b;
-    return {tokens.begin() + static_cast<long>(a), tokens.begin() + static_cast<long>(b)};
+    const auto first = tokens.begin() + static_cast<long>(skipBlanks(tokens, 0));
+    return withoutTrailingBlanks(std::vector<Token>(first, tokens.end()));
 }
 
 // The index of the bracket that closes the one at t[open], or npos.
@@ -233,21 +230,8 @@ bool matches(Pat p, const Operand& o)
 // The operands of a statement, split at the commas outside brackets.
 std::vector<Operand> operandsOf(const std::vector<Token>& tokens)
 {
-    std::vector<std::vector<Token>> items(1);
-    int depth = 0;
-    for (const Token& t : tokens) {
-        if (t.text == "(")
-            ++depth;
-        else if (t.text == ")")
-            --depth;
-        if (t.text == "," && depth == 0) {
-            items.emplace_back();
-            continue;
-        }
-        items.back().push_back(t);
-    }
     std::vector<Operand> ops;
-    for (const auto& item : items)
+    for (const auto& item : commaItems(tokens))
         ops.push_back(classify(item));
     if (ops.size() == 1 && ops[0].kind == OperandKind::Empty)
         ops.clear();
