@@ -27,10 +27,7 @@ bool hasMark(const std::string& w, const std::string& mark, bool atEnd)
 
 std::optional<Number> parseNumber(const std::string& word, const Dialect& d)
 {
-    std::string w;
-    for (char c : word)
-        if (!(c == '$' && (d.dollarIgnored || d.dollarInNumbersIgnored)))
-            w += c;
+    std::string w = withoutDigitSeparators(word, d);
     Number n;
     int base = 0;
     for (const RadixMark& p : d.prefixes) {
@@ -57,14 +54,7 @@ std::optional<Number> parseNumber(const std::string& word, const Dialect& d)
     if (w.empty())
         return std::nullopt;
     for (char c : w) {
-        const auto u = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-        int digit;
-        if (std::isdigit(u))
-            digit = u - '0';
-        else if (u >= 'A' && u <= 'F')
-            digit = u - 'A' + 10;
-        else
-            return std::nullopt;
+        const int digit = digitValue(static_cast<unsigned char>(c));
         if (digit >= base)
             return std::nullopt;
         n.value = (n.value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit)) &

@@ -56,6 +56,25 @@ std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens)
     return items;
 }
 
+int digitValue(unsigned char c)
+{
+    return std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 99;
+}
+
+bool separatesDigits(char c, const Dialect& d)
+{
+    return c == '$' && (d.dollarIgnored || d.dollarInNumbersIgnored);
+}
+
+std::string withoutDigitSeparators(const std::string& number, const Dialect& d)
+{
+    std::string digits;
+    for (char c : number)
+        if (!separatesDigits(c, d))
+            digits += c;
+    return digits;
+}
+
 bool isNameStart(unsigned char c, const Dialect& d)
 {
     return std::isalpha(c) != 0 || (c != 0 && d.nameStart.find(static_cast<char>(c)) != std::string::npos);
@@ -71,12 +90,6 @@ namespace {
 bool isBlank(unsigned char c)
 {
     return c <= ' ' || c == 0x7F;
-}
-
-bool isDigitOf(unsigned char c, int radix)
-{
-    const int v = std::isdigit(c) ? c - '0' : std::isalpha(c) ? std::toupper(c) - 'A' + 10 : 99;
-    return v < radix;
 }
 
 bool startsWithMark(const std::string& line, size_t i, const std::string& mark)
@@ -97,7 +110,7 @@ size_t prefixedNumber(const std::string& line, size_t i, const Dialect& d)
         if (p.mark.empty() || std::isdigit(static_cast<unsigned char>(p.mark[0])) || !startsWithMark(line, i, p.mark))
             continue;
         size_t j = i + p.mark.size();
-        if (j >= line.size() || !isDigitOf(static_cast<unsigned char>(line[j]), p.radix))
+        if (j >= line.size() || digitValue(static_cast<unsigned char>(line[j])) >= p.radix)
             continue;
         while (j < line.size() && std::isalnum(static_cast<unsigned char>(line[j])))
             ++j;
@@ -124,11 +137,6 @@ size_t stringEnd(const std::string& line, size_t i, const Dialect& d)
         return j;
     }
     return std::string::npos;
-}
-
-int digitValue(unsigned char c)
-{
-    return std::isdigit(c) ? c - '0' : std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : 99;
 }
 
 // The character code of a numeric escape whose backslash is at s[k]: "\65"
@@ -200,8 +208,7 @@ std::vector<Token> tokenize(const std::string& line, const Dialect& d, bool* unt
             if (j - i == 2 && j < n && line[j] == '\'' && upper(line.substr(i, 2)) == "AF" && readsZilog(d))
                 ++j;
         } else if (std::isdigit(c)) {
-            while (j < n && (std::isalnum(static_cast<unsigned char>(line[j])) ||
-                              ((d.dollarIgnored || d.dollarInNumbersIgnored) && line[j] == '$')))
+            while (j < n && (std::isalnum(static_cast<unsigned char>(line[j])) || separatesDigits(line[j], d)))
                 ++j;
             kind = TokKind::Number;
         } else if (c >= 0x80) {

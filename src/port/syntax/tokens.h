@@ -28,6 +28,16 @@ std::vector<Token> tokenize(const std::string& line, const Dialect& d, bool* unt
 // escapes undone.
 std::string stringChars(const std::string& token, const Dialect& d);
 
+// The value of a digit of a number (0-9, A-F in either case); 99 for any
+// other character.
+int digitValue(unsigned char c);
+
+// Whether the character inside a number only separates its digits: "$"
+// where the dialect ignores it there (1$000B).
+bool separatesDigits(char c, const Dialect& d);
+// The number as written, without those separators.
+std::string withoutDigitSeparators(const std::string& number, const Dialect& d);
+
 // Whether the character begins a name, or goes on with one.
 bool isNameStart(unsigned char c, const Dialect& d);
 bool isNamePart(unsigned char c, const Dialect& d);

@@ -41,10 +41,7 @@ std::optional<std::string> zavroString(const std::string& chars, std::string& wh
 
 std::string zavroNumber(const std::string& text, const Number& n, const Dialect& d)
 {
-    std::string t;
-    for (char c : text)
-        if (!(c == '$' && (d.dollarIgnored || d.dollarInNumbersIgnored)))
-            t += c;
+    std::string t = withoutDigitSeparators(text, d);
     // zavro writes octal with O.
     if (!t.empty() && (t.back() == 'Q' || t.back() == 'q'))
         t.back() = t.back() == 'Q' ? 'O' : 'o';
