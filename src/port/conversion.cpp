@@ -24,10 +24,8 @@ void Conversion::define(const std::string& key, std::optional<int64_t> value, co
     if (value) {
         r = Range::of(*value);
     } else if (operands != nullptr) {
-        ParseResult pr = parseExpression(*operands, 0, dialect, parsing());
-        r = pr.error.empty() && pr.next >= operands->size()
-                ? rangeOf(*pr.expr, [this](const std::string& n) { return nameRange(n); }, dialect)
-                : Range::any();
+        const auto e = parseWhole(*operands, dialect, parsing(), nullptr);
+        r = e ? rangeOf(*e, [this](const std::string& n) { return nameRange(n); }, dialect) : Range::any();
         // "X EQU $": the address of this place.
         if (r.order == Range::HERE)
             r.order = places++;
@@ -81,14 +79,10 @@ Range Conversion::nameRange(const std::string& name) const
 
 std::optional<int64_t> Conversion::fullValueOf(const std::vector<Token>& tokens, std::string* why) const
 {
-    ParseResult pr = parseExpression(tokens, 0, dialect, parsing());
-    if (!pr.error.empty() || pr.next < tokens.size()) {
-        if (why != nullptr)
-            *why = pr.error.empty() ? formatted(msg::UNEXPECTED_IN_EXPRESSION, tokens[pr.next].text.c_str())
-                                    : pr.error;
+    const auto e = parseWhole(tokens, dialect, parsing(), why);
+    if (!e)
         return std::nullopt;
-    }
-    return evaluateValue(*pr.expr, [this](const std::string& name) { return valueOfName(name); }, dialect);
+    return evaluateValue(*e, [this](const std::string& name) { return valueOfName(name); }, dialect);
 }
 
 std::optional<uint16_t> Conversion::valueOf(const std::vector<Token>& tokens, std::string* why) const

@@ -70,9 +70,8 @@ Values values(const std::string& expression, const port::Dialect& d)
 {
     Values v;
     const auto tokens = port::tokenize(expression, d);
-    port::ParseResult pr = port::parseExpression(tokens, 0, d);
-    if (pr.error.empty() && pr.next == tokens.size())
-        v.source = port::evaluate(*pr.expr, [](const std::string&) { return std::nullopt; }, d);
+    if (const auto e = port::parseWhole(tokens, d, {}, nullptr))
+        v.source = port::evaluate(*e, [](const std::string&) { return std::nullopt; }, d);
     // "X EQU expr" in the dialect's spelling of EQU; zavro's in the output.
     std::string equ = "EQU";
     for (const port::DirectiveSpelling& s : d.directives)

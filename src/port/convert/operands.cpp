@@ -111,13 +111,11 @@ bool locationBack(std::vector<Token>& item, size_t placed, const Dialect& d)
 std::optional<std::string> StatementConverter::expression(const std::vector<Token>& tokens, bool truth,
                                                           std::string& why, bool condition) const
 {
-    ParseResult pr = parseExpression(tokens, 0, d_, c_.parsing());
-    if (!pr.error.empty() || pr.next < tokens.size()) {
-        why = pr.error.empty() ? formatted(msg::UNEXPECTED_IN_EXPRESSION, tokens[pr.next].text.c_str()) : pr.error;
+    const auto e = parseWhole(tokens, d_, c_.parsing(), &why);
+    if (!e)
         return std::nullopt;
-    }
     if (wideValues(d_)) {
-        why = wideValueProblem(*pr.expr, [this](const std::string& n) { return c_.nameRange(n); }, d_,
+        why = wideValueProblem(*e, [this](const std::string& n) { return c_.nameRange(n); }, d_,
                                truth || condition);
         if (!why.empty()) {
             // A value known while converting is written as the source
@@ -129,10 +127,10 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
             return hexadecimal(*v);
         }
     }
-    why = fractionProblem(*pr.expr, d_);
+    why = fractionProblem(*e, d_);
     if (!why.empty()) {
         auto v = c_.fullValueOf(tokens, nullptr);
-        if (!v || !isWhole(*pr.expr, d_))
+        if (!v || !isWhole(*e, d_))
             return std::nullopt;
         why.clear();
         return hexadecimal(*v);
@@ -161,11 +159,11 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
     const ZavroSpelling spelling{d_, c_.zavro, [this](const std::string& n) { return names_.zavroName(n); },
                                  location_};
     std::string printWhy;
-    if (auto printed = printZavro(*pr.expr, spelling, truth, &printWhy))
+    if (auto printed = printZavro(*e, spelling, truth, &printWhy))
         return printed;
     // An operation zavro has no form for is written as the value, when it
     // is known.
-    if (auto v = hasNoZavroForm(*pr.expr) ? c_.fullValueOf(tokens, nullptr) : std::nullopt)
+    if (auto v = hasNoZavroForm(*e) ? c_.fullValueOf(tokens, nullptr) : std::nullopt)
         return hexadecimal(*v);
     why = printWhy;
     return std::nullopt;

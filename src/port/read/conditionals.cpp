@@ -282,13 +282,11 @@ void Reader::label(const Fields& f, const SrcLine& l, int out)
 bool Reader::undefinedNames(const std::vector<Token>& operands, std::vector<std::string>& undefined,
                             std::string& why) const
 {
-    ParseResult pr = parseExpression(operands, 0, d_);
-    if (!pr.error.empty() || pr.next < operands.size()) {
-        why = pr.error.empty() ? formatted(msg::UNEXPECTED_IN_EXPRESSION, operands[pr.next].text.c_str()) : pr.error;
+    const auto e = parseWhole(operands, d_, {}, &why);
+    if (!e)
         return false;
-    }
     std::vector<std::string> names;
-    namesOf(*pr.expr, names);
+    namesOf(*e, names);
     for (const std::string& n : names)
         if (c_.values.count(nameKey(n, d_)) == 0 && c_.predefinedName(n) == nullptr)
             undefined.push_back(nameKey(n, d_));

@@ -360,6 +360,17 @@ ParseResult parseExpression(const std::vector<Token>& tokens, size_t start, cons
     return r;
 }
 
+std::unique_ptr<Expr> parseWhole(const std::vector<Token>& tokens, const Dialect& d, const ParseContext& context,
+                                 std::string* why)
+{
+    ParseResult pr = parseExpression(tokens, 0, d, context);
+    if (pr.error.empty() && pr.next >= tokens.size())
+        return std::move(pr.expr);
+    if (why != nullptr)
+        *why = pr.error.empty() ? formatted(msg::UNEXPECTED_IN_EXPRESSION, tokens[pr.next].text.c_str()) : pr.error;
+    return nullptr;
+}
+
 std::string inValueOrder(const std::string& chars, const Dialect& d)
 {
     if (chars.size() == 2 && !d.firstCharacterHigh)

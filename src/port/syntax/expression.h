@@ -59,6 +59,11 @@ struct ParseContext {
 ParseResult parseExpression(const std::vector<Token>& tokens, size_t start, const Dialect& d,
                             const ParseContext& context = {});
 
+// The tokens as one whole expression; null, with *why set (where given),
+// when they are none: the parse fails, or a token follows the expression.
+std::unique_ptr<Expr> parseWhole(const std::vector<Token>& tokens, const Dialect& d, const ParseContext& context,
+                                 std::string* why);
+
 // Where the dialect takes an instruction in brackets as a value: the index
 // of the token after the closing bracket when tokens[k] opens one that
 // holds an instruction, else k.
