@@ -63,14 +63,6 @@ bool readsAlike(const std::vector<Token>& tokens, const Dialect& d, const ZavroL
     return true;
 }
 
-// The low 16 bits of a value, as zavro reads a number.
-std::string hexadecimal(int64_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0%XH", static_cast<unsigned>(v & 0xFFFF));
-    return buf;
-}
-
 bool hasNoZavroForm(const Expr& e)
 {
     return e.op == Op::Pow || e.op == Op::Mirror || (e.a && hasNoZavroForm(*e.a)) || (e.b && hasNoZavroForm(*e.b));
@@ -124,7 +116,7 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
             if (!v)
                 return std::nullopt;
             why.clear();
-            return hexadecimal(*v);
+            return zavroHexadecimal(*v);
         }
     }
     why = fractionProblem(*e, d_);
@@ -133,7 +125,7 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
         if (!v || !isWhole(*e, d_))
             return std::nullopt;
         why.clear();
-        return hexadecimal(*v);
+        return zavroHexadecimal(*v);
     }
     if (readsAlike(tokens, d_, c_.zavro)) {
         // Keep the spelling and spacing.
@@ -164,7 +156,7 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
     // An operation zavro has no form for is written as the value, when it
     // is known.
     if (auto v = hasNoZavroForm(*e) ? c_.fullValueOf(tokens, nullptr) : std::nullopt)
-        return hexadecimal(*v);
+        return zavroHexadecimal(*v);
     why = printWhy;
     return std::nullopt;
 }

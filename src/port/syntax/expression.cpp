@@ -63,6 +63,15 @@ std::optional<Number> parseNumber(const std::string& word, const Dialect& d)
     return n;
 }
 
+std::unique_ptr<Expr> exprNode(Op op, std::unique_ptr<Expr> a, std::unique_ptr<Expr> b)
+{
+    auto e = std::make_unique<Expr>();
+    e->op = op;
+    e->a = std::move(a);
+    e->b = std::move(b);
+    return e;
+}
+
 namespace {
 
 constexpr int DEPTH_LIMIT = 200;
@@ -113,14 +122,6 @@ struct Parser {
                 return &s;
         return nullptr;
     }
-    static std::unique_ptr<Expr> node(Op op, std::unique_ptr<Expr> a = nullptr, std::unique_ptr<Expr> b = nullptr)
-    {
-        auto e = std::make_unique<Expr>();
-        e->op = op;
-        e->a = std::move(a);
-        e->b = std::move(b);
-        return e;
-    }
     std::unique_ptr<Expr> fail(const std::string& why)
     {
         if (error.empty())
@@ -164,7 +165,7 @@ struct Parser {
             auto r = level(k + 1);
             if (!r)
                 return nullptr;
-            l = node(b->op, std::move(l), std::move(r));
+            l = exprNode(b->op, std::move(l), std::move(r));
         }
         return l;
     }
@@ -178,7 +179,7 @@ struct Parser {
             return level(k + 1);
         ++i;
         if (p->op == Op::Nul) {
-            auto e = node(Op::Nul);
+            auto e = exprNode(Op::Nul);
             e->nulEmpty = peek() == nullptr;
             i = t.size();
             return e;
@@ -187,7 +188,7 @@ struct Parser {
             return fail(msg::EXPRESSION_TOO_DEEP);
         auto a = operand(k);
         --depth;
-        return a ? node(p->op, std::move(a)) : nullptr;
+        return a ? exprNode(p->op, std::move(a)) : nullptr;
     }
 
     // Whether the bracket just opened holds an instruction: a mnemonic
@@ -227,7 +228,7 @@ struct Parser {
             return fail(formatted(msg::NO_SUCH_INSTRUCTION, written.c_str()));
         if (longer || code->length != 1)
             return fail(formatted(msg::LONG_INSTRUCTION_AS_VALUE, written.c_str()));
-        auto e = node(Op::Num);
+        auto e = exprNode(Op::Num);
         e->value = code->opcode;
         e->text = written;
         return e;

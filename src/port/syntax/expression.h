@@ -36,6 +36,9 @@ struct Expr {
     std::unique_ptr<Expr> a, b;
 };
 
+// A node of the expression tree: the operation on its operands (none for a leaf).
+std::unique_ptr<Expr> exprNode(Op op, std::unique_ptr<Expr> a = nullptr, std::unique_ptr<Expr> b = nullptr);
+
 struct ParseResult {
     std::unique_ptr<Expr> expr;
     size_t next = 0;       // index of the first token not used

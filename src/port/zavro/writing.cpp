@@ -47,8 +47,13 @@ std::string zavroNumber(const std::string& text, const Number& n, const Dialect&
         t.back() = t.back() == 'Q' ? 'O' : 'o';
     if (n.plain && !t.empty() && t.size() < static_cast<size_t>(MAX_NUMBER_CHARS))
         return t;
+    return zavroHexadecimal(n.value);
+}
+
+std::string zavroHexadecimal(int64_t v)
+{
     char buf[16];
-    std::snprintf(buf, sizeof buf, "0%XH", n.value & 0xFFFF);
+    std::snprintf(buf, sizeof buf, "0%XH", static_cast<unsigned>(v & 0xFFFF));
     return buf;
 }
 
@@ -77,15 +82,6 @@ std::unique_ptr<Expr> copied(const Expr& e)
     return c;
 }
 
-std::unique_ptr<Expr> made(Op op, std::unique_ptr<Expr> a, std::unique_ptr<Expr> b)
-{
-    auto e = std::make_unique<Expr>();
-    e->op = op;
-    e->a = std::move(a);
-    e->b = std::move(b);
-    return e;
-}
-
 std::unique_ptr<Expr> zero()
 {
     auto e = std::make_unique<Expr>();
@@ -99,8 +95,8 @@ std::unique_ptr<Expr> zero()
 std::unique_ptr<Expr> inZavroTerms(const Expr& e)
 {
     if (e.op == Op::IsZero)
-        return made(Op::Eq, copied(*e.a), zero());
-    return made(Op::Xor, made(Op::Ne, copied(*e.a), zero()), made(Op::Ne, copied(*e.b), zero()));
+        return exprNode(Op::Eq, copied(*e.a), zero());
+    return exprNode(Op::Xor, exprNode(Op::Ne, copied(*e.a), zero()), exprNode(Op::Ne, copied(*e.b), zero()));
 }
 
 std::optional<Printed> print(const Expr& e, const ZavroSpelling& s, bool truth, std::string* why)

@@ -27,6 +27,9 @@ struct ZavroSpelling {
 // zavro reads it alike, else hexadecimal.
 std::string zavroNumber(const std::string& text, const Number& n, const Dialect& d);
 
+// The low 16 bits of a value as a hexadecimal number in zavro's syntax.
+std::string zavroHexadecimal(int64_t v);
+
 // A one-character constant in zavro's syntax, or a number where zavro has no
 // constant for the character.
 std::string zavroChar(unsigned char c);
