@@ -100,12 +100,7 @@ std::optional<std::string> Reader::replacement(const Substitution& s, const std:
     const std::string name = t[k].text;
     std::vector<std::string> args;
     if (k + 1 < t.size() && t[k + 1].text == "(") {
-        int depth = 0;
-        size_t e = k + 1;
-        for (; e < t.size(); ++e) {
-            if (t[e].text == "(") ++depth;
-            if (t[e].text == ")" && --depth == 0) break;
-        }
+        const size_t e = std::min(closingBracket(t, k + 1), t.size());
         args = splitArguments(joinTokens(t, k + 2, e), d_).value_or(std::vector<std::string>{});
         k = e;
     }

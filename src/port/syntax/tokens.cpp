@@ -39,6 +39,18 @@ std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens)
     return tokens;
 }
 
+size_t closingBracket(const std::vector<Token>& t, size_t open)
+{
+    int depth = 0;
+    for (size_t k = open; k < t.size(); ++k) {
+        if (t[k].text == "(")
+            ++depth;
+        else if (t[k].text == ")" && --depth == 0)
+            return k;
+    }
+    return std::string::npos;
+}
+
 std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens)
 {
     std::vector<std::vector<Token>> items(1);

@@ -57,6 +57,8 @@ std::string joinTokens(const std::vector<Token>& t, size_t from = 0, size_t to =
 size_t skipBlanks(const std::vector<Token>& t, size_t k);
 // The tokens without the blanks at their end.
 std::vector<Token> withoutTrailingBlanks(std::vector<Token> tokens);
+// The index of the bracket that closes the one at t[open], or npos.
+size_t closingBracket(const std::vector<Token>& t, size_t open);
 // The items of an operand list: the tokens between the commas outside
 // brackets, each with its blanks (one empty item when there are none).
 std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens);

@@ -157,19 +157,6 @@ std::vector<Token> solid(const std::vector<Token>& tokens)
     return withoutTrailingBlanks(std::vector<Token>(first, tokens.end()));
 }
 
-// The index of the bracket that closes the one at t[open], or npos.
-size_t closing(const std::vector<Token>& t, size_t open)
-{
-    int depth = 0;
-    for (size_t k = open; k < t.size(); ++k) {
-        if (t[k].text == "(")
-            ++depth;
-        else if (t[k].text == ")" && --depth == 0)
-            return k;
-    }
-    return std::string::npos;
-}
-
 Operand classify(const std::vector<Token>& written)
 {
     Operand o;
@@ -191,7 +178,7 @@ Operand classify(const std::vector<Token>& written)
             o.kind = OperandKind::Z80Only;
         return o;
     }
-    if (t[0].text != "(" || closing(t, 0) != t.size() - 1)
+    if (t[0].text != "(" || closingBracket(t, 0) != t.size() - 1)
         return o;
     const std::vector<Token> inner = solid(std::vector<Token>(t.begin() + 1, t.end() - 1));
     const std::string first = inner.empty() || inner[0].kind != TokKind::Name ? std::string() : upper(inner[0].text);
