@@ -6,7 +6,6 @@
 // and what is refused.
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "port/detect.h"
 #include "port_harness.h"
 
@@ -23,19 +22,6 @@ const port::Dialect& as()
 port::PortResult convert(const std::string& source, const std::map<std::string, std::string>& files = {})
 {
     return porttest::convert(source, as(), files);
-}
-
-// The bytes zavro assembles from the conversion (a binary image from 0).
-std::string bytes(const std::string& source)
-{
-    const port::PortResult r = convert(source);
-    EXPECT_TRUE(r.problems.empty()) << (r.problems.empty() ? "" : r.problems[0].reason);
-    std::map<std::string, std::string> files;
-    for (const port::OutputFile& f : r.files)
-        files[f.name] = f.text;
-    test::RunResult run = test::run(files, {"out", "-b"});
-    EXPECT_EQ(run.exitCode, 0) << run.out << r.files[0].text;
-    return run.files["out.bin"];
 }
 
 const porttest::Conversion cases[] = {
@@ -158,19 +144,13 @@ TEST(PortAs, WhereZavrosSixteenBitsWouldGiveAnotherValueTheLineIsRefused)
     // earlier label less a later one may be negative, the later less the
     // earlier is a length.
     const porttest::Refusal refusals[] = {
-        {"\tdw\t(A-B)>>8\nA:\tnop\nB:\tnop", "operator >> on a value that may lie outside 0 to 0FFFFH"},
-        {"\tdw\t(A-B)/2\nA:\tnop\nB:\tnop", "operator / on a value that may lie outside"},
-        {"\tdb\tA<B-1\nA:\tnop\nB:\tnop", "operator < on a value"},
-        {"\tif\tA*10000h\n\tnop\n\tendif\nA:\tnop", "a condition whose value may be a multiple of 10000H"},
-        {"\tdb\tA^2\nA:\tnop", "operator ^ has no zavro form"},
+        {"\tdw\t(A-B)>>8\nA:\tnop\nB:\tnop", "operator >> on a value that may lie outside 0 to 0FFFFH", 1},
+        {"\tdw\t(A-B)/2\nA:\tnop\nB:\tnop", "operator / on a value that may lie outside", 1},
+        {"\tdb\tA<B-1\nA:\tnop\nB:\tnop", "operator < on a value", 1},
+        {"\tif\tA*10000h\n\tnop\n\tendif\nA:\tnop", "a condition whose value may be a multiple of 10000H", 1},
+        {"\tdb\tA^2\nA:\tnop", "operator ^ has no zavro form", 1},
     };
-    for (const porttest::Refusal& c : refusals) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = convert(c.source);
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_EQ(r.problems[0].line, 1);
-        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
-    }
+    porttest::expectRefusals(refusals, as());
     // A label divided, a known value shifted, a label compared, lengths
     // divided: converted.
     for (const char* fine : {"\tdw\tA/2\nA:\tnop", "N\tequ\t-8\n\tdw\tN>>1&7\nA:\tnop", "\tdb\tA<B\nA:\tnop\nB:\tnop",
@@ -192,10 +172,11 @@ TEST(PortAs, LaddersNotKnownWhileConvertingAssembleToTheSameBytes)
     const struct {
         int x, y;
         const char* bytes;
-    } runs[] = {{1, 2, "\x01\x0C"}, {2, 3, "\x02\x21"}, {3, 1, "\x03\x0C"}, {7, 7, "\x04\x63"}};
+    } runs[] = {{1, 2, "01 0C"}, {2, 3, "02 21"}, {3, 1, "03 0C"}, {7, 7, "04 63"}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.x);
-        EXPECT_EQ(bytes(ladder + "X\tequ\t" + std::to_string(run.x) + "\nY\tequ\t" + std::to_string(run.y) + "\n"),
+        EXPECT_EQ(porttest::placed(
+                      ladder + "X\tequ\t" + std::to_string(run.x) + "\nY\tequ\t" + std::to_string(run.y) + "\n", as()),
                   run.bytes);
     }
 }
@@ -205,9 +186,10 @@ TEST(PortAs, PhaseMovesTheLabelsAndTheLocationButNotWhereTheBytesGo)
     // JMP there (8000H) at 0; there: the word of $ (8000H) at 3; inner
     // (9000H): its low byte at 5; after one DEPHASE the high byte of $
     // (8003H) at 6, after the second JMP 8000H at 7 and out at 0AH again.
-    EXPECT_EQ(bytes("\tjmp\tthere\n\tphase\t8000h\nthere:\tdw\t$\n\tphase\t9000h\ninner:\tdb\t$&0ffh\n"
-                    "\tdephase\n\tdb\t$>>8\n\tdephase\n\tjmp\tthere\nout:\tdw\tout,inner"),
-              std::string("\xC3\x00\x80\x00\x80\x00\x80\xC3\x00\x80\x0A\x00\x00\x90", 14));
+    EXPECT_EQ(porttest::placed("\tjmp\tthere\n\tphase\t8000h\nthere:\tdw\t$\n\tphase\t9000h\ninner:\tdb\t$&0ffh\n"
+                               "\tdephase\n\tdb\t$>>8\n\tdephase\n\tjmp\tthere\nout:\tdw\tout,inner",
+                               as()),
+              "C3 00 80 00 80 00 80 C3 00 80 0A 00 00 90");
 }
 
 TEST(PortAs, IfdefDefaultsAreSettledAndLaterDefinitionsRefused)
@@ -230,34 +212,22 @@ TEST(PortAs, IfdefDefaultsAreSettledAndLaterDefinitionsRefused)
 
 TEST(PortAs, WhatCannotBeConvertedIsReported)
 {
-    struct Refusal {
-        const char* source;
-        int line;
-        const char* reason;
+    const porttest::Refusal refusals[] = {
+        {"\tcpu\tz80", "selects another processor", 1},
+        {"\trelaxed\ton", "changes how numbers are read", 1},
+        {"\tdb\t1,?", "? among values", 1},
+        {"\tif\t1\n\telse\n\telseif\t1\n\tendif", "after ELSE", 3},
+        {"\tcase\t1", "without SWITCH", 1},
+        {"\tdephase", "without PHASE", 1},
+        {"\tphase\t100h\n\tinclude\tx.inc\n\tdephase", "between PHASE and DEPHASE", 2},
+        {"\tif\tU\n\tphase\t100h\n\tendif\nU\tequ\t1", "not known while converting", 2},
+        {"\twhile\tU\n\tnop\n\tendm\nU\tequ\t1", "condition is not known", 1},
+        {"\tifused\tX", "passes or symbol table", 1},
+        {"\tz80syntax\ton\n\tdjnz\tX", "no 8080 instruction", 2},
+        {"\tz80syntax\tmaybe", "OFF, ON, EXCLUSIVE", 1},
+        {"\tz80syntax\ton\n\tld\ta,im", "operand im, which is not converted", 2},
     };
-    const Refusal refusals[] = {
-        {"\tcpu\tz80", 1, "selects another processor"},
-        {"\trelaxed\ton", 1, "changes how numbers are read"},
-        {"\tdb\t1,?", 1, "? among values"},
-        {"\tif\t1\n\telse\n\telseif\t1\n\tendif", 3, "after ELSE"},
-        {"\tcase\t1", 1, "without SWITCH"},
-        {"\tdephase", 1, "without PHASE"},
-        {"\tphase\t100h\n\tinclude\tx.inc\n\tdephase", 2, "between PHASE and DEPHASE"},
-        {"\tif\tU\n\tphase\t100h\n\tendif\nU\tequ\t1", 2, "not known while converting"},
-        {"\twhile\tU\n\tnop\n\tendm\nU\tequ\t1", 1, "condition is not known"},
-        {"\tifused\tX", 1, "passes or symbol table"},
-        {"\tz80syntax\ton\n\tdjnz\tX", 2, "no 8080 instruction"},
-        {"\tz80syntax\tmaybe", 1, "OFF, ON, EXCLUSIVE"},
-        {"\tz80syntax\ton\n\tld\ta,im", 2, "operand im, which is not converted"},
-    };
-    for (const Refusal& c : refusals) {
-        SCOPED_TRACE(c.source);
-        port::PortResult r = convert(c.source);
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_EQ(r.problems[0].line, c.line);
-        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
-        EXPECT_NE(r.files[0].text.find(port::refusedMarker), std::string::npos);
-    }
+    porttest::expectRefusals(refusals, as());
 }
 
 TEST(PortAs, TheDialectIsGuessedFromItsDirectives)

@@ -138,6 +138,16 @@ Assembly assembled(const port::PortResult& r)
     return a;
 }
 
+std::string placed(const std::string& source, const port::Dialect& d,
+                   const std::map<std::string, std::string>& files)
+{
+    const port::PortResult r = convert(source, d, files);
+    EXPECT_TRUE(r.problems.empty()) << (r.problems.empty() ? "" : r.problems[0].reason);
+    const Assembly a = assembled(r);
+    EXPECT_EQ(a.exitCode, 0) << a.reports << r.files.at(0).text;
+    return a.hex();
+}
+
 void expectConversions(std::span<const Conversion> cases, const port::Dialect& d)
 {
     for (const Conversion& c : cases) {
@@ -168,6 +178,9 @@ void expectRefusals(std::span<const Refusal> cases, const port::Dialect& d)
         port::PortResult r = convert(c.source, d);
         ASSERT_FALSE(r.problems.empty());
         EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
+        if (c.line != 0) {
+            EXPECT_EQ(r.problems[0].line, c.line);
+        }
         ASSERT_FALSE(r.files.empty());
         EXPECT_NE(r.files[0].text.find(port::refusedMarker), std::string::npos);
     }

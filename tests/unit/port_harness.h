@@ -56,6 +56,10 @@ struct Assembly {
     std::string hex() const;
 };
 Assembly assembled(const port::PortResult& r);
+// The source converted without a report and assembled by zavro without an
+// error: the bytes it places (Assembly::hex).
+std::string placed(const std::string& source, const port::Dialect& d,
+                   const std::map<std::string, std::string>& files = {});
 // Tables of a dialect's cases, each checked with a trace of its source:
 // a source converts without a report into the expected lines; an
 // expression has the source dialect's value before and, converted, in
@@ -72,6 +76,7 @@ struct Value {
 struct Refusal {
     const char* source;
     const char* reason;  // a part of the first report's reason
+    int line = 0;        // the line of the first report; 0: any
 };
 void expectConversions(std::span<const Conversion> cases, const port::Dialect& d);
 void expectValues(std::span<const Value> cases, const port::Dialect& d);

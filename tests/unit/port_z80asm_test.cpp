@@ -119,11 +119,7 @@ TEST(PortZ80asm, ZavroPlacesTheBytesZ80asmPlaces)
     };
     for (const Placed& c : placed) {
         SCOPED_TRACE(c.source);
-        port::PortResult r = porttest::convert(c.source, z80asm());
-        ASSERT_TRUE(r.problems.empty()) << r.problems[0].reason;
-        const porttest::Assembly a = porttest::assembled(r);
-        ASSERT_EQ(a.exitCode, 0) << a.reports;
-        EXPECT_EQ(a.hex(), c.bytes);
+        EXPECT_EQ(porttest::placed(c.source, z80asm()), c.bytes);
     }
 }
 

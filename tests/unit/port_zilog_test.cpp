@@ -228,24 +228,13 @@ TEST(PortZilog, DirectivesSwitchTheSetForTheStatementsAfterThem)
 
     // After the switch back, a Zilog word is no instruction; a switch under
     // a condition not known while converting, or to a set not named, is refused.
-    struct Refusal {
-        const char* source;
-        int line;
-        const char* reason;
+    const porttest::Refusal refusals[] = {
+        {"\t.Z80\n\t.8080\n\tLD\tA,B", "unknown operation 'LD'", 3},
+        {"\tIF\tU\n\t.Z80\n\tENDIF\nU\tEQU\t1\n", ".Z80 under a condition that is not known", 2},
+        {"\tZ80SYNTAX\tMAYBE", "Z80SYNTAX needs one of OFF, ON, EXCLUSIVE", 1},
+        {"\t.Z80\t1", "unexpected '1' after .Z80", 1},
     };
-    const Refusal refusals[] = {
-        {"\t.Z80\n\t.8080\n\tLD\tA,B", 3, "unknown operation 'LD'"},
-        {"\tIF\tU\n\t.Z80\n\tENDIF\nU\tEQU\t1\n", 2, ".Z80 under a condition that is not known"},
-        {"\tZ80SYNTAX\tMAYBE", 1, "Z80SYNTAX needs one of OFF, ON, EXCLUSIVE"},
-        {"\t.Z80\t1", 1, "unexpected '1' after .Z80"},
-    };
-    for (const Refusal& c : refusals) {
-        SCOPED_TRACE(c.source);
-        r = porttest::convert(c.source, d);
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_EQ(r.problems[0].line, c.line);
-        EXPECT_NE(r.problems[0].reason.find(c.reason), std::string::npos) << r.problems[0].reason;
-    }
+    porttest::expectRefusals(refusals, d);
 }
 
 }  // namespace
