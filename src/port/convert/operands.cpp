@@ -106,27 +106,25 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
     const auto e = parseWhole(tokens, d_, c_.parsing(), &why);
     if (!e)
         return std::nullopt;
-    if (wideValues(d_)) {
-        why = wideValueProblem(*e, [this](const std::string& n) { return c_.nameRange(n); }, d_,
-                               truth || condition);
-        if (!why.empty()) {
-            // A value known while converting is written as the source
-            // assembler computes it.
-            auto v = c_.fullValueOf(tokens, nullptr);
-            if (!v)
-                return std::nullopt;
-            why.clear();
-            return zavroHexadecimal(*v);
-        }
-    }
-    why = fractionProblem(*e, d_);
-    if (!why.empty()) {
+    // Where zavro would compute another value, a value known while
+    // converting is written as the number the source assembler computes;
+    // nothing (`why` kept) when it is not known.
+    auto knownValue = [&]() -> std::optional<std::string> {
         auto v = c_.fullValueOf(tokens, nullptr);
-        if (!v || !isWhole(*e, d_))
+        if (!v)
             return std::nullopt;
         why.clear();
         return zavroHexadecimal(*v);
+    };
+    if (wideValues(d_)) {
+        why = wideValueProblem(*e, [this](const std::string& n) { return c_.nameRange(n); }, d_,
+                               truth || condition);
+        if (!why.empty())
+            return knownValue();
     }
+    why = fractionProblem(*e, d_);
+    if (!why.empty())
+        return isWhole(*e, d_) ? knownValue() : std::nullopt;
     if (readsAlike(tokens, d_, c_.zavro)) {
         // Keep the spelling and spacing.
         std::string s;
@@ -153,12 +151,9 @@ std::optional<std::string> StatementConverter::expression(const std::vector<Toke
     std::string printWhy;
     if (auto printed = printZavro(*e, spelling, truth, &printWhy))
         return printed;
-    // An operation zavro has no form for is written as the value, when it
-    // is known.
-    if (auto v = hasNoZavroForm(*e) ? c_.fullValueOf(tokens, nullptr) : std::nullopt)
-        return zavroHexadecimal(*v);
+    // So is an operation that zavro has no form for.
     why = printWhy;
-    return std::nullopt;
+    return hasNoZavroForm(*e) ? knownValue() : std::nullopt;
 }
 
 std::optional<std::string> StatementConverter::stringItem(Meaning m, const std::string& token,
