@@ -47,6 +47,13 @@ int64_t ones(int64_t v)
     return m;
 }
 
+// The range of an expression of constants: its value.
+Range constantRange(const Expr& e, const Dialect& d)
+{
+    auto v = evaluateValue(e, [](const std::string&) { return std::nullopt; }, d);
+    return v ? Range::of(*v) : Range::any();
+}
+
 Range binaryRange(Op op, const Range& a, const Range& b, const Dialect& d)
 {
     switch (op) {
@@ -128,10 +135,8 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
         return lookup(e.text);
     case Op::Loc:
         return addressRange(Range::HERE);
-    case Op::Num: case Op::Str: case Op::Nul: {
-        auto v = evaluateValue(e, [](const std::string&) { return std::nullopt; }, d);
-        return v ? Range::of(*v) : Range::any();
-    }
+    case Op::Num: case Op::Str: case Op::Nul:
+        return constantRange(e, d);
     default:
         break;
     }
@@ -148,10 +153,8 @@ Range rangeOf(const Expr& e, const RangeLookup& lookup, const Dialect& d)
         }
     }
     const Range b = rangeOf(*e.b, lookup, d);
-    if ((e.op == Op::Pow || e.op == Op::Mirror) && a.bounded && b.bounded && a.lo == a.hi && b.lo == b.hi) {
-        auto v = evaluateValue(e, [](const std::string&) { return std::nullopt; }, d);
-        return v ? Range::of(*v) : Range::any();
-    }
+    if ((e.op == Op::Pow || e.op == Op::Mirror) && a.bounded && b.bounded && a.lo == a.hi && b.lo == b.hi)
+        return constantRange(e, d);
     return binaryRange(e.op, a, b, d);
 }
 

@@ -321,8 +321,12 @@ bool isWordOperator(const std::string& upperWord, const Dialect& d)
 bool endsValue(const Token& t, const Dialect& d)
 {
     return t.kind == TokKind::Number || t.kind == TokKind::String || t.text == ")" ||
-           (t.kind == TokKind::Name && !isWordOperator(upper(t.text), d)) ||
-           (t.kind == TokKind::Punct && t.text.size() == 1 && d.locationSymbols.find(t.text[0]) != std::string::npos);
+           (t.kind == TokKind::Name && !isWordOperator(upper(t.text), d)) || isLocationSymbol(t, d);
+}
+
+bool isLocationSymbol(const Token& t, const Dialect& d)
+{
+    return t.kind == TokKind::Punct && t.text.size() == 1 && d.locationSymbols.find(t.text[0]) != std::string::npos;
 }
 
 }  // namespace port
