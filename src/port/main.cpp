@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/definitions.h"
+#include "driver/options.h"
 #include "port/check/assembly.h"
 #include "port/converter.h"
 #include "port/dialects/registry.h"
@@ -162,10 +163,8 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Command&
         std::fprintf(stderr, port::msg::UNKNOWN_DIALECT, from.c_str(), dialectNames(", ").c_str());
         return 2;
     }
-    if (c.output.empty()) {
-        const size_t dot = c.input.find('.', platform::fileNameStart(c.input));
-        c.output = (dot == std::string::npos ? c.input : c.input.substr(0, dot)) + ".a85";
-    }
+    if (c.output.empty())
+        c.output = buildFileName(c.input, ".a85");
     if (c.output == c.input) {
         std::fprintf(stderr, port::msg::OUTPUT_IS_INPUT, c.input.c_str());
         return 2;

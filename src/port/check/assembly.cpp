@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "driver/options.h"
 #include "driver/run.h"
 #include "support/FileSystem.h"
 #include "port/messages.h"
@@ -14,14 +15,6 @@
 namespace port {
 
 namespace {
-
-// The name under which zavro opens a source given as `name`: up to its
-// first dot, then .a85.
-std::string openedName(const std::string& name)
-{
-    const size_t dot = name.find('.', platform::fileNameStart(name));
-    return name.substr(0, dot) + ".a85";
-}
 
 // The name between the quotes of "Label 'NAME' : Undefined".
 std::string quotedName(const std::string& text)
@@ -99,7 +92,8 @@ void checkWithZavro(PortResult& r, const ZavroLanguage& zavro, const ZavroRun& r
     CheckFiles fs;
     for (const OutputFile& f : r.files)
         fs.files[f.name] = f.text;
-    const std::string main = openedName(r.files[0].name);
+    // The name under which zavro opens the source it is given.
+    const std::string main = buildFileName(r.files[0].name, ".a85");
     fs.files[main] = r.files[0].text;
     fs.files["8085.defs"] = zavro.definitions();
     zavro::RunInput in;

@@ -262,7 +262,6 @@ Reader::Flow Reader::statement(const std::vector<SrcLine>& lines, size_t& i, int
         }
         // The source assembler reads no further: the conditionals open here
         // (all of them settled) end with it.
-        ended_ = true;
         leave({0, 0});
     }
     if (!f.label.empty()) {

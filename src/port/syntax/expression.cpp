@@ -144,17 +144,12 @@ struct Parser {
         return nullptr;
     }
 
-    bool isLocation(const Token& k) const
-    {
-        return k.kind == TokKind::Punct && k.text.size() == 1 && d.locationSymbols.find(k.text[0]) != std::string::npos;
-    }
-
     // Whether the binary operator at t[i] is one: a location symbol that is
     // also an operator ("*") is the operator only before a name, a number
     // written with a digit or "$", "(" or "$".
     bool operatorHere()
     {
-        if (!isLocation(t[i]))
+        if (!isLocation(t[i], d))
             return true;
         size_t k = i + 1;
         while (k < t.size() && t[k].kind == TokKind::Space)
@@ -291,7 +286,7 @@ struct Parser {
                 return fail(formatted(msg::OPERATOR_FOR_VALUE, k->text.c_str()));
             e->op = Op::Name;
             e->text = k->text;
-        } else if (isLocation(*k)) {
+        } else if (isLocation(*k, d)) {
             e->op = Op::Loc;
         } else {
             return fail(formatted(msg::TOKEN_FOR_VALUE, k->text.c_str()));

@@ -46,6 +46,10 @@ std::string joinTokens(const std::vector<Token>& t, size_t from = 0, size_t to =
 // MOD, HIGH, NUL, ...).
 bool isWordOperator(const std::string& upperWord, const Dialect& d);
 
+// Whether the token is one of the dialect's symbols for the location
+// counter (Dialect::locationSymbols).
+bool isLocation(const Token& t, const Dialect& d);
+
 // Whether a binary operator may follow the token in an expression: a name,
 // a number, a string, a closing bracket or the location.
 bool endsValue(const Token& t, const Dialect& d);
