@@ -60,7 +60,8 @@ Figure tightLoop(uint64_t states)
     return Figure{now() - start, machine.instructions(), machine.cycles()};
 }
 
-class Discard : public sim::ConsoleHost {
+// The exerciser's console output, kept to check it.
+class Collect : public sim::ConsoleHost {
 public:
     void write(uint8_t character) override { text += static_cast<char>(character); }
     std::string text;
@@ -69,7 +70,7 @@ public:
 bool exerciser(const std::vector<uint8_t>& program, Figure& figure)
 {
     sim::Machine machine(sim::Cpu::I8080);
-    Discard host;
+    Collect host;
     sim::Console console(&host);
     sim::Cpm cpm(machine, console);
     cpm.install({});

@@ -9,6 +9,7 @@
 // interrupts are raised), bytes 1-2 an address, bytes 3-4 the length of
 // the memory part; then the memory part; the rest are the bytes that IN
 // reads (in turn) and the console's input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,16 +36,13 @@ Conversion& conversion()
 
 void problems(web::Json& j, const char* key, const std::vector<port::Problem>& list)
 {
-    j.key(key);
-    j.open('[');
-    for (const port::Problem& p : list) {
-        j.open('{');
-        j.field("file", p.file);
-        j.field("line", p.line);
-        j.field("reason", p.reason);
-        j.close('}');
-    }
-    j.close(']');
+    j.array(key, list, [&j](const port::Problem& p) {
+        j.object([&] {
+            j.field("file", p.file);
+            j.field("line", p.line);
+            j.field("reason", p.reason);
+        });
+    });
 }
 
 // The folder part of a path, with its "/".
@@ -215,15 +213,12 @@ EMSCRIPTEN_KEEPALIVE int zavroPort(const char* input, const char* dialectName, c
     j.field("dialect", r.dialect ? r.dialect->name : std::string());
     j.field("dialectName", r.dialect ? r.dialect->displayName : std::string());
     j.field("dialectReason", r.dialectReason);
-    j.key("files");
-    j.open('[');
-    for (const port::OutputFile& f : r.files) {
-        j.open('{');
-        j.field("name", folder + f.name);
-        j.field("size", f.text.size());
-        j.close('}');
-    }
-    j.close(']');
+    j.array("files", r.files, [&](const port::OutputFile& f) {
+        j.object([&] {
+            j.field("name", folder + f.name);
+            j.field("size", f.text.size());
+        });
+    });
     problems(j, "problems", r.problems);
     problems(j, "zavroProblems", r.zavroProblems);
     j.field("renames", r.renames.size());

@@ -108,12 +108,8 @@
 //                  flags 1: the address is a value (EQU), 2: the listing shows the row
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
 #include <string>
-#include <string_view>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "driver/language_facts.h"
 #include "driver/run.h"

@@ -135,10 +135,7 @@ void expandMacro(Assembler& as, CharSource source, const Symbol* macro, int pass
     }
     const bool tooDeep = m.expansionDepth >= MACRO_NESTING_MAX;
     if (tooDeep || as.st.pass.expandedStatementsThisPass >= EXPANDED_STATEMENTS_PER_PASS_MAX) {
-        if (tooDeep)
-            as.reportError(msg::MACRO_NESTING_TOO_DEEP);
-        else
-            as.reportError(msg::MACRO_EXPANSION_LIMIT);
+        as.reportError(tooDeep ? msg::MACRO_NESTING_TOO_DEEP : msg::MACRO_EXPANSION_LIMIT);
         sc.skipToEnd(source);
         listLine(as, as.st.listFile, as.segments.location(), ROW_ADDRESS, lineNumber, lineText);
         return;

@@ -87,7 +87,7 @@ private:
     std::optional<int> execute(const std::vector<std::string>& command, Command& next);
     std::optional<int> promptStep(bool over);
     void showLocation();
-    bool setValue(const std::vector<std::string>& words);
+    void setValue(const std::vector<std::string>& words);
 
     const RunOptions& options_;
     Terminal& terminal_;

@@ -1,5 +1,7 @@
 #include "run/Terminal.h"
 
+#include <cstdio>
+
 namespace zrun {
 
 Terminal::Line Terminal::readLine(std::string& line)
@@ -22,6 +24,13 @@ Terminal::Line Terminal::readLine(std::string& line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return Line::READ;
+}
+
+bool Terminal::write(bool error, std::string_view text)
+{
+    FILE* stream = error ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return std::fflush(stream) == 0 && std::ferror(stream) == 0;
 }
 
 }  // namespace zrun

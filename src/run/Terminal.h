@@ -1,8 +1,8 @@
 // What zavro-run needs from the system for its console: standard input as
 // the program's keyboard (read without waiting, or waited for), the modes
 // of a terminal, Ctrl-C, and the two output streams.  One implementation
-// per system (Terminal_posix.cpp, Terminal_windows.cpp); the tests have
-// their own.
+// per system (Terminal_posix.cpp, Terminal_windows.cpp); the output streams
+// are written the same way on both (Terminal.cpp).
 #pragma once
 
 #include <memory>
@@ -20,8 +20,6 @@ public:
 
     virtual ~Terminal() = default;
 
-    // Whether standard input is a terminal (a console).
-    virtual bool interactive() const = 0;
     // While the program runs, a terminal hands over each key at once and
     // shows nothing itself (the program echoes what it wants); outside it
     // edits lines as usual.
@@ -37,7 +35,7 @@ public:
     // standard input is not a terminal, Ctrl-C ends the process instead.
     virtual bool takeInterrupt() = 0;
     // Writes to standard output or standard error; false when it fails.
-    virtual bool write(bool error, std::string_view text) = 0;
+    bool write(bool error, std::string_view text);
 };
 
 // The terminal of this process.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 namespace zrun {
@@ -89,8 +88,6 @@ public:
         inProgramMode = 0;
     }
 
-    bool interactive() const override { return interactive_; }
-
     void programMode(bool on) override
     {
         if (!interactive_ || (inProgramMode != 0) == on)
@@ -129,13 +126,6 @@ public:
         const bool was = interrupted != 0;
         interrupted = 0;
         return was;
-    }
-
-    bool write(bool error, std::string_view text) override
-    {
-        FILE* stream = error ? stderr : stdout;
-        std::fwrite(text.data(), 1, text.size(), stream);
-        return std::fflush(stream) == 0 && std::ferror(stream) == 0;
     }
 
 private:

@@ -6,7 +6,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstdio>
 #include <deque>
 
 namespace zrun {
@@ -35,8 +34,6 @@ public:
             SetConsoleCtrlHandler(onControl, TRUE);
     }
     ~WindowsTerminal() override { programMode(false); }
-
-    bool interactive() const override { return console_; }
 
     void programMode(bool on) override
     {
@@ -116,13 +113,6 @@ public:
     }
 
     bool takeInterrupt() override { return InterlockedExchange(&interrupted, 0) != 0; }
-
-    bool write(bool error, std::string_view text) override
-    {
-        FILE* stream = error ? stderr : stdout;
-        std::fwrite(text.data(), 1, text.size(), stream);
-        return std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    }
 
 private:
     enum class Peek { READY, EMPTY, ENDED };

@@ -110,11 +110,10 @@ std::optional<uint16_t> parseAddress(std::string_view text)
         return std::nullopt;
     uint32_t value = 0;
     for (char ch : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(ch)))
+        const int digit = sim::hexDigitValue(ch);
+        if (digit < 0)
             return std::nullopt;
-        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(ch))
-                                                       ? ch - '0'
-                                                       : std::tolower(static_cast<unsigned char>(ch)) - 'a' + 10);
+        value = value * 16 + static_cast<uint32_t>(digit);
         if (value > 0xFFFF)
             return std::nullopt;
     }

@@ -217,11 +217,11 @@ std::optional<int> Runner::promptStep(bool over)
 }
 
 // set REG VALUE, set ADDR BYTE...
-bool Runner::setValue(const std::vector<std::string>& command)
+void Runner::setValue(const std::vector<std::string>& command)
 {
     if (command.size() < 3) {
         error(format(BAD_ARGUMENT, command.size() > 1 ? command[1].c_str() : "", "REG VALUE or ADDR BYTE..."));
-        return false;
+        return;
     }
     const std::string name = upperCase(command[1]);
     sim::Registers r = machine_->registers();
@@ -233,16 +233,16 @@ bool Runner::setValue(const std::vector<std::string>& command)
         const std::optional<uint16_t> value = parseAddress(command[2]);
         if (!value || *value > 0xFF) {
             error(format(BAD_ARGUMENT, command[2].c_str(), "a byte"));
-            return false;
+            return;
         }
         *bytes[i] = static_cast<uint8_t>(*value);
         machine_->setRegisters(r);
-        return true;
+        return;
     }
     if (name == "BC" || name == "DE" || name == "HL" || name == "SP" || name == "PC") {
         const std::optional<uint16_t> value = resolve(command[2], "set", true);
         if (!value)
-            return false;
+            return;
         const auto high = static_cast<uint8_t>(*value >> 8), low = static_cast<uint8_t>(*value);
         if (name == "BC")
             r.b = high, r.c = low;
@@ -255,23 +255,22 @@ bool Runner::setValue(const std::vector<std::string>& command)
         else
             r.pc = *value;
         machine_->setRegisters(r);
-        return true;
+        return;
     }
     const std::optional<uint16_t> address = resolve(command[1], "set", true);
     if (!address)
-        return false;
+        return;
     std::vector<uint8_t> values;
     for (size_t i = 2; i < command.size(); ++i) {
         const std::optional<uint16_t> value = parseAddress(command[i]);
         if (!value || *value > 0xFF) {
             error(format(BAD_ARGUMENT, command[i].c_str(), "a byte"));
-            return false;
+            return;
         }
         values.push_back(static_cast<uint8_t>(*value));
     }
     for (size_t i = 0; i < values.size(); ++i)
         machine_->load(static_cast<uint16_t>(*address + i), values[i]);
-    return true;
 }
 
 }  // namespace zrun

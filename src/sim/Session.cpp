@@ -1,5 +1,6 @@
 #include "sim/Session.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sim {
@@ -111,16 +112,25 @@ Outcome Session::stepOver(uint64_t budget)
     }
     const bool userBreakpoint = machine_.breakpoint(overTarget_);
     machine_.setBreakpoint(overTarget_);
+    // The budget is that of the whole call to stepOver, however often a
+    // deeper call passes the return address (a routine that jumps back to
+    // it, say, with its own return address still on the stack).
+    const uint64_t now = machine_.cycles();
+    const uint64_t end = budget > std::numeric_limits<uint64_t>::max() - now ? std::numeric_limits<uint64_t>::max()
+                                                                             : now + budget;
     Outcome result;
     for (;;) {
-        result = runFor(budget);
+        result = runFor(end - std::min(machine_.cycles(), end));
         if (result.reason == Reason::BREAKPOINT && machine_.registers().pc == overTarget_) {
             // The call has returned, or a deeper call of the same code
             // reached the return address.
-            if (machine_.registers().sp >= overStack_)
+            if (machine_.registers().sp >= overStack_) {
                 result.reason = Reason::STEPPED;
-            else if (!userBreakpoint)
-                continue;
+            } else if (!userBreakpoint) {
+                if (machine_.cycles() < end)
+                    continue;
+                result.reason = Reason::BUDGET;
+            }
         }
         break;
     }

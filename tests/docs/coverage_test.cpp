@@ -32,6 +32,14 @@
 
 namespace {
 
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 // All chapters of the manual as one text; "\|" (a bar inside a table cell)
 // counts as "|".
 const std::string& manualText()
@@ -43,10 +51,7 @@ const std::string& manualText()
                 files.push_back(e.path());
         std::string all;
         for (const auto& f : files) {
-            std::ifstream in(f, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            all += ss.str();
+            all += fileText(f);
             all += '\n';
         }
         std::string out;
@@ -67,12 +72,7 @@ bool documentedAsCode(const std::string& word)
 
 const std::string& definitionFileText()
 {
-    static const std::string text = [] {
-        std::ifstream defs(ZAVRO_DEFS_FILE, std::ios::binary);
-        std::stringstream ss;
-        ss << defs.rdbuf();
-        return ss.str();
-    }();
+    static const std::string text = fileText(ZAVRO_DEFS_FILE);
     return text;
 }
 
@@ -211,14 +211,12 @@ TEST(ManualCoverage, EveryTextOfZavroRunAppears)
 
 TEST(ManualCoverage, EveryOptionOfZavroRunIsNamed)
 {
-    std::ifstream in(std::filesystem::path(ZAVRO_DOCS_DIR) / "zavro-run.1", std::ios::binary);
-    std::stringstream page;
-    page << in.rdbuf();
+    const std::string page = fileText(std::filesystem::path(ZAVRO_DOCS_DIR) / "zavro-run.1");
     // The man page writes a hyphen as \-.
     std::string manPage;
-    for (size_t i = 0; i < page.str().size(); ++i)
-        if (page.str().compare(i, 2, "\\-") != 0)
-            manPage += page.str()[i];
+    for (size_t i = 0; i < page.size(); ++i)
+        if (page.compare(i, 2, "\\-") != 0)
+            manPage += page[i];
     std::vector<std::string> missing;
     for (const zrun::OptionName& option : zrun::runOptionNames()) {
         const std::string name(option.name);

@@ -42,6 +42,12 @@ def run(args, options, stdin=b"", cwd=None, timeout=60):
 def assemble(args, work, name, source, *options):
     with open(os.path.join(work, name + ".a85"), "w", newline="\n") as f:
         f.write(source)
+    zavro(args, work, name, *options)
+
+
+# zavro NAME OPTIONS... in work, whatever the ZAVRO variable of the
+# environment says.
+def zavro(args, work, name, *options):
     env = dict(os.environ)
     env.pop("ZAVRO", None)
     r = subprocess.run([args.zavro, name] + list(options), cwd=work, env=env, stdin=subprocess.DEVNULL,
@@ -333,7 +339,7 @@ def examples_group(args, work):
         "tables": "Decimal: 1 22 333 4444 55555 65535\r\nHex: 0001 0016 014D 115C D903 FFFF\r\n?\r\n",
     }
     for name, text in expected.items():
-        subprocess.run([args.zavro, name, "-b", "-0100H"], cwd=work, capture_output=True, check=True, timeout=60)
+        zavro(args, work, name, "-b", "-0100H")
         com = os.path.join(work, name + ".com")
         shutil.move(os.path.join(work, name + ".bin"), com)
         code, out, err = run(args, [com])
@@ -341,14 +347,14 @@ def examples_group(args, work):
 
     # The serial monitor on its 8251 (the default console ports): the
     # greeting, then each key echoed with its code.
-    subprocess.run([args.zavro, "monitor"], cwd=work, capture_output=True, check=True, timeout=60)
+    zavro(args, work, "monitor")
     code, out, err = run(args, ["--cpu", "8085", os.path.join(work, "monitor.hex")], b"AB\rz")
     check(code == 0 and out == "zavro monitor ready\r\nA=41 B=42 \r\nz=7A " and err == "",
           f"monitor: {code} {out!r} {err!r}")
 
     # The ROM/RAM program: its console on ports 00H and 01H; after three
     # characters COUNT is 3 and TOTAL 3 steps of 5.
-    subprocess.run([args.zavro, "romram", "-b"], cwd=work, capture_output=True, check=True, timeout=60)
+    zavro(args, work, "romram", "-b")
     script = b"c\na" + b"c\nb" + b"c\nc" + b"m COUNT 3\nq\n"
     code, out, err = run(args, ["--console-ports", "0,1,1,80H", "--rom", "0-7FFH", "--listing",
                                 os.path.join(work, "romram.lst"), "--break", "MAIN",
@@ -358,7 +364,7 @@ def examples_group(args, work):
     # The 8085 interrupts: RST 7.5 at 1 kHz (the 3.072 MHz clock of the
     # program) sends "*" on SOD at 9600 baud (320 states a bit) every 256
     # ticks; a TRAP records what RIM shows and halts with interrupts off.
-    subprocess.run([args.zavro, "interrupts", "-d"], cwd=work, capture_output=True, check=True, timeout=60)
+    zavro(args, work, "interrupts", "-d")
     options = ["--cpu", "8085", "--interrupt", "rst7.5:3072", "--sod", "320", "--interrupt", "trap@1600000",
                os.path.join(work, "interrupts.hex")]
     code, out, err = run(args, options)

@@ -346,6 +346,21 @@ TEST(Session, StepOverRunsTheWholeCall)
         outcome = slow.session.stepOver(100);
     EXPECT_EQ(outcome.reason, Reason::STEPPED);
     EXPECT_EQ(slow.machine.registers().pc, 0x0003);
+
+    // A routine that jumps back to the return address for ever, its own
+    // return address still on the stack, passes it again and again deeper
+    // than the call: the budget still ends the step over.
+    // 0000: CALL 0010H; HLT.  0010: JMP 0003H
+    Board back({0xCD, 0x10, 0x00, 0x76});
+    const uint8_t jump[] = {0xC3, 0x03, 0x00};
+    for (uint16_t i = 0; i < sizeof jump; ++i)
+        back.machine.load(static_cast<uint16_t>(0x0010 + i), jump[i]);
+    back.machine.load(0x0003, 0xC3);  // 0003: JMP 0010H
+    back.machine.load(0x0004, 0x10);
+    back.machine.load(0x0005, 0x00);
+    EXPECT_EQ(back.session.stepOver(1000).reason, Reason::BUDGET);
+    EXPECT_LT(back.machine.cycles(), 1100u);
+    EXPECT_TRUE(back.session.steppingOver());
 }
 
 TEST(Session, UndefinedOpcodeOutsideCpm)

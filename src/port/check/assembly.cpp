@@ -92,7 +92,7 @@ void checkWithZavro(PortResult& r, const ZavroLanguage& zavro, const ZavroRun& r
     CheckFiles fs;
     for (const OutputFile& f : r.files)
         fs.files[f.name] = f.text;
-    // The name under which zavro opens the main file.
+    // The name under which zavro opens the source it is given.
     const std::string main = buildFileName(r.files[0].name, ".a85");
     fs.files[main] = r.files[0].text;
     fs.files["8085.defs"] = zavro.definitions();

@@ -78,8 +78,7 @@ bool locationBack(std::vector<Token>& item, size_t placed, const Dialect& d)
     for (const Token& t : item) {
         // A location symbol that is also an operator is the location where
         // no value stands before it.
-        const bool location =
-            isLocationSymbol(t, d) && (t.text == "$" || before == nullptr || !endsValue(*before, d));
+        const bool location = isLocation(t, d) && (t.text == "$" || before == nullptr || !endsValue(*before, d));
         if (t.kind != TokKind::Space)
             before = &t;
         if (location) {

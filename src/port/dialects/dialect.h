@@ -17,8 +17,8 @@
 //      the dialects from there; the fuzz target's input names a dialect by
 //      a fixed id, so the name also goes at the next free id of dialectIds
 //      in fuzz/port_input.h.
-//   3. Add small cases for each rule to tests/unit/port_test.cpp, and each
-//      corpus program of the dialect to the table of
+//   3. Add small cases for each rule to tests/unit/port_<name>_test.cpp, and
+//      each corpus program of the dialect to the table of
 //      tests/corpus/corpus_test.py; write its section in docs/porting.md.
 //
 // A rule that no field can say yet becomes a new field here, with a default

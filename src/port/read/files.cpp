@@ -6,6 +6,7 @@
 #include "port/messages.h"
 #include "port/read/lines.h"
 #include "port/read/reader.h"
+#include "port/zavro/language.h"
 #include "support/platform.h"
 
 namespace port {
@@ -143,7 +144,7 @@ void Reader::include(const std::string& name, bool library, const Fields& f, con
     for (const std::string& s : splitLines(*text))
         lines.push_back({asRead(s, d_), index, ++n});
     c_.result.linesRead += n;
-    const std::string op = f.op == lower(f.op) && f.op != upper(f.op) ? "include" : "INCLUDE";
+    const std::string op = inCaseOf(c_.zavro.directive(Meaning::Include), f.op);
     emit(out, Kind::Verbatim,
          (f.indent.empty() ? "\t" : f.indent) + op + (f.gap.empty() ? "\t" : f.gap) + outName + "\t;" + f.op + " " +
              trim(joinTokens(f.operands)),

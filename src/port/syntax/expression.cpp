@@ -134,7 +134,7 @@ struct Parser {
     // written with a digit or "$", "(" or "$".
     bool operatorHere()
     {
-        if (!isLocationSymbol(t[i], d))
+        if (!isLocation(t[i], d))
             return true;
         const size_t k = skipBlanks(t, i + 1);
         if (k >= t.size())
@@ -267,7 +267,7 @@ struct Parser {
                 return fail(formatted(msg::OPERATOR_FOR_VALUE, k->text.c_str()));
             e->op = Op::Name;
             e->text = k->text;
-        } else if (isLocationSymbol(*k, d)) {
+        } else if (isLocation(*k, d)) {
             e->op = Op::Loc;
         } else {
             return fail(formatted(msg::TOKEN_FOR_VALUE, k->text.c_str()));

@@ -318,15 +318,15 @@ bool isWordOperator(const std::string& upperWord, const Dialect& d)
     return false;
 }
 
+bool isLocation(const Token& t, const Dialect& d)
+{
+    return t.kind == TokKind::Punct && t.text.size() == 1 && d.locationSymbols.find(t.text[0]) != std::string::npos;
+}
+
 bool endsValue(const Token& t, const Dialect& d)
 {
     return t.kind == TokKind::Number || t.kind == TokKind::String || t.text == ")" ||
-           (t.kind == TokKind::Name && !isWordOperator(upper(t.text), d)) || isLocationSymbol(t, d);
-}
-
-bool isLocationSymbol(const Token& t, const Dialect& d)
-{
-    return t.kind == TokKind::Punct && t.text.size() == 1 && d.locationSymbols.find(t.text[0]) != std::string::npos;
+           (t.kind == TokKind::Name && !isWordOperator(upper(t.text), d)) || isLocation(t, d);
 }
 
 }  // namespace port

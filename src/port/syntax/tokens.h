@@ -67,9 +67,9 @@ std::vector<std::vector<Token>> commaItems(const std::vector<Token>& tokens);
 // MOD, HIGH, NUL, ...).
 bool isWordOperator(const std::string& upperWord, const Dialect& d);
 
-// Whether the token is one of the dialect's symbols of the location
-// counter ("$", "*").
-bool isLocationSymbol(const Token& t, const Dialect& d);
+// Whether the token is one of the dialect's symbols for the location
+// counter (Dialect::locationSymbols).
+bool isLocation(const Token& t, const Dialect& d);
 
 // Whether a binary operator may follow the token in an expression: a name,
 // a number, a string, a closing bracket or the location.

@@ -204,7 +204,6 @@ export class Debugger {
     const lowest = run.loads.length > 0 ? (run.loads[0].address + offset) & 0xffff : 0;
     const cpm = this.el.mode.value === 'auto' ? lowest === 0x100 : this.el.mode.value === 'cpm';
     const cpu = this.el.cpu.value === 'auto' ? (cpm ? 0 : 1) : +this.el.cpu.value;
-    this.cpm = cpm;
     this.terminal = '';
     this.el.term.textContent = '';
     this.loaded = false;
@@ -323,8 +322,8 @@ export class Debugger {
     this.showMemory();
     let text = REASON_TEXT[reason] || reason;
     const where = reason === 'ended' || reason === 'input' ? '' : ' at ' + hex4(state.pc) + 'H: ' + state.instruction;
-    if (reason === 'unsupported' && state.callName) text += ' (' + (state.call === 1 ? 'BDOS ' : 'BIOS ') + state.function + ', ' + state.callName + ')';
-    if (reason === 'unsupported' && !state.callName) text += ' (' + (state.call === 1 ? 'BDOS ' : 'BIOS ') + state.function + ')';
+    if (reason === 'unsupported')
+      text += ' (' + (state.call === 1 ? 'BDOS ' : 'BIOS ') + state.function + (state.callName ? ', ' + state.callName : '') + ')';
     this.page.setStatus(text + where, reason === 'undefined' || reason === 'unsupported');
     document.body.dataset.machine = reason;
     const at = this.map && this.map.byAddress.get(state.pc);

@@ -188,7 +188,6 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
   }
 
   return {
-    view,
     // Shows the file of the key in the language of that name (zavro's when
     // it is none the editor knows); text is used when the editor has no
     // state for it yet.
@@ -210,16 +209,6 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
     forgetAll() {
       states.clear();
     },
-    rename(oldKey, newKey) {
-      if (currentKey === oldKey) currentKey = newKey;
-      if (states.has(oldKey)) {
-        states.set(newKey, states.get(oldKey));
-        states.delete(oldKey);
-      }
-    },
-    text() {
-      return view.state.doc.toString();
-    },
     // The languages: a Map of name -> a function that makes its syntax
     // (language.js); 'zavro' is zavro's own.
     setSyntaxes(map) {
@@ -240,9 +229,6 @@ export function createEditor(parent, { onChange, onBreakpoints, onEditAttempt })
         effects: [EditorView.scrollIntoView(pos, { y: 'center' }), setLineMarks.of({ marked: n })],
       });
       view.focus();
-    },
-    cursorLine() {
-      return view.state.doc.lineAt(view.state.selection.main.head).number;
     },
     // The debugger's current line in the file shown (0: none).
     setCurrentLine(line) {

@@ -194,11 +194,19 @@ function isLabel(sx, stream, word, columnOne) {
     case 'operation': {
       if (kind !== 'instructions' && kind !== 'directives') return true;
       // LIST DB 1: a directive's word followed by an operation is a label.
-      const next = kindOf(sx, wordAt(sx, rest, 0), OPERATION_ORDER);
-      return kind === 'directives' && (next === 'instructions' || next === 'directives');
+      const nextKind = kindOf(sx, next, OPERATION_ORDER);
+      return kind === 'directives' && (nextKind === 'instructions' || nextKind === 'directives');
     }
     default: return false;
   }
+}
+
+// The token of the operation field's word; the operands follow it.
+function operationToken(sx, state, word) {
+  state.field = 'operands';
+  const kind = kindOf(sx, word, OPERATION_ORDER);
+  if (sx.commentBlockWords.has(word.toUpperCase())) state.commentBlock = 'open';
+  return kind ? KIND[kind] : 'variableName';
 }
 
 // A token of a name: a label, the operation, or an operand.
@@ -208,12 +216,7 @@ function nameToken(sx, stream, state, word) {
     state.field = 'operation';
     return 'labelName';
   }
-  if (state.field !== 'operands') {
-    state.field = 'operands';
-    const kind = kindOf(sx, word, OPERATION_ORDER);
-    if (sx.commentBlockWords.has(word.toUpperCase())) state.commentBlock = 'open';
-    return kind ? KIND[kind] : 'variableName';
-  }
+  if (state.field !== 'operands') return operationToken(sx, state, word);
   const kind = kindOf(sx, word, OPERAND_ORDER);
   if (kind) return KIND[kind];
   if (sx.parameterStart && word.startsWith(sx.parameterStart)) return 'variableName.special';
@@ -332,10 +335,7 @@ function readToken(sx, stream, state) {
   if (state.field !== 'operands' && sx.directivePrefix.includes(ch) && (isAlnum(next ?? '') || namePart(sx, next))) {
     const word = wordAt(sx, line, stream.pos);
     stream.pos += word.length;
-    state.field = 'operands';
-    const kind = kindOf(sx, word, OPERATION_ORDER);
-    if (sx.commentBlockWords.has(word.toUpperCase())) state.commentBlock = 'open';
-    return kind ? KIND[kind] : 'variableName';
+    return operationToken(sx, state, word);
   }
   if (ch === sx.separator) {
     stream.next();

@@ -211,7 +211,8 @@ function tabKey(e, i) {
   }
 }
 
-// An inline field in the tab bar that asks for a file name; done(name) is
+// An inline field in the tab bar that asks for a file name: done.check(name)
+// says what is wrong with a name (null when nothing), done.accept(name) is
 // called with the accepted name, or null when the user gives up.
 function askName(tab, initial, done) {
   const input = document.createElement('input');

@@ -42,13 +42,18 @@ function cString(ptr) {
   return decoder.decode(zavro.HEAPU8.subarray(ptr, zavro.HEAPU8.indexOf(0, ptr)));
 }
 
-// One run on the given files and arguments: the result document, with the
-// bytes of the console, the error stream, the listing and the object file.
-function assemble({ files, args }) {
+// A new run's input: its files and arguments.
+function setInput(files, args) {
   zavro._zavroReset();
   for (const f of files)
     withString(f.name, (name) => withBytes(f.bytes, (data, size) => zavro._zavroAddFile(name, data, size)));
   for (const a of args) withString(a, (ptr) => zavro._zavroAddArgument(ptr));
+}
+
+// One run on the given files and arguments: the result document, with the
+// bytes of the console, the error stream, the listing and the object file.
+function assemble({ files, args }) {
+  setInput(files, args);
   zavro._zavroRun();
   const run = JSON.parse(cString(zavro._zavroResult()));
   const fileBytes = (name) => {
@@ -65,10 +70,7 @@ function assemble({ files, args }) {
 // A conversion by zavro-port of the file input among files, checked with
 // the arguments (the options after the file name).
 function port({ files, args, input, dialect, output: name }) {
-  zavro._zavroReset();
-  for (const f of files)
-    withString(f.name, (n) => withBytes(f.bytes, (data, size) => zavro._zavroAddFile(n, data, size)));
-  for (const a of args) withString(a, (ptr) => zavro._zavroAddArgument(ptr));
+  setInput(files, args);
   const exitCode = withString(input, (i) => withString(dialect, (d) => withString(name, (o) => zavro._zavroPort(i, d, o))));
   if (exitCode === 2) return { exitCode, doc: null, texts: [] };
   const doc = JSON.parse(cString(zavro._zavroPortResult()));
@@ -130,7 +132,6 @@ function runSlice() {
   }
   machine.running = false;
   machine.waiting = reason === 'input';
-  if (machine.waiting) machine.resume = true;
   machineReport('paused', reason);
 }
 
@@ -176,7 +177,7 @@ function machineMessage(m) {
     case 'input':
       if (!machine) return;
       withString(m.text, (ptr, size) => zavro._zavroMachineInput(ptr, size));
-      if (machine.waiting && machine.resume) {
+      if (machine.waiting) {
         machine.running = true;
         machine.waiting = false;
         runSlice();
